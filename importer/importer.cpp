@@ -1,0 +1,1 @@
+// The archive import: preferences window, rebuild worker, version check.

@@ -1,0 +1,33 @@
+#include "shell/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "shell/build_info.h"
+
+namespace Paths {
+
+QString resourcesDir() {
+    static const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
+                                               QString::fromUtf8(BuildInfo::resourcesFromBin()));
+    return dir;
+}
+
+QString resource(const QString& relative) { return resourcesDir() + u'/' + relative; }
+
+QString dataDir() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString logFile() { return dataDir() + QStringLiteral("/bruvallina.log"); }
+
+QString databaseFile() { return dataDir() + QStringLiteral("/dbFatture.sqlite"); }
+
+QString applicationDataDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+}  // namespace Paths
