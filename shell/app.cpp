@@ -128,6 +128,11 @@ class MainMenuBar& App::menuBarInstance() {
 }
 
 void App::quitCommand() {
+    if (closeWindowsToQuit())
+        quit();
+}
+
+bool App::closeWindowsToQuit() {
     // Document windows ("closeLast") go after the others, so that what a
     // preferences-type window hands over on closing reaches them first.
     for (const bool last : {false, true}) {
@@ -135,7 +140,7 @@ void App::quitCommand() {
             if (!window->isVisible() || window->property("closeLast").toBool() != last)
                 continue;
             if (!window->close())
-                return;
+                return false;
         }
     }
     // A window opened while closing (a warning box) keeps the program alive
@@ -143,9 +148,9 @@ void App::quitCommand() {
     for (QWidget* window : topLevelWidgets()) {
         const Qt::WindowType type = window->windowType();
         if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
-            return;
+            return false;
     }
-    quit();
+    return true;
 }
 
 static QByteArray readStylesheet(const char* name) {

@@ -59,6 +59,8 @@ public:
     // The quit command: closes every window (document windows last) and quits
     // once all of them are gone.
     void quitCommand();
+    // Its first half: true when every window has closed.
+    bool closeWindowsToQuit();
 
     // The log lines of the start-up block for a start on that day.
     static QStringList startupBlock(const QDate& day);

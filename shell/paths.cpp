@@ -8,11 +8,22 @@
 
 namespace Paths {
 
+namespace {
+QString& overriddenResources() {
+    static QString dir;
+    return dir;
+}
+}  // namespace
+
 QString resourcesDir() {
+    if (!overriddenResources().isEmpty())
+        return overriddenResources();
     static const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
                                                QString::fromUtf8(BuildInfo::resourcesFromBin()));
     return dir;
 }
+
+void overrideResourcesDir(const QString& dir) { overriddenResources() = dir; }
 
 QString resource(const QString& relative) { return resourcesDir() + u'/' + relative; }
 

@@ -11,6 +11,8 @@ namespace Paths {
 // relative to the executable: the build tree mirrors the installed layout.
 QString resourcesDir();
 QString resource(const QString& relative);
+// Tests point the program at a copy of the resources.
+void overrideResourcesDir(const QString& dir);
 
 // The user's data folder, created when missing.
 QString dataDir();

@@ -133,7 +133,9 @@ bool Prefs::Save() {
         return false;
     const QByteArray text = toText(mPreferences);
     QSaveFile file(mPreferencesFile);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk) shows in write()'s result:
+    // a buffered flush would drop it silently and commit a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(text) != text.size()) {
         file.cancelWriting();
