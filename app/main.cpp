@@ -1,24 +1,27 @@
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QPointer>
-
 #include "shell/app.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
+#include "viewer/html_viewer.h"
+#include "viewer/main_window.h"
 
 namespace {
 
-// Stands in for the main window until it exists, so there is a window to quit with.
-QMainWindow* createDefaultWindow() {
-    auto* window = new QMainWindow();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setProperty("closeLast", true);
-    window->setWindowTitle(QStringLiteral("Bruvallina"));
-    window->setMenuBar(MainMenuBar().createBar(window));
-    window->resize(1366, 550);
-    window->show();
-    App().setAutoQuit(true);
-    return window;
+// The File commands that act on the main window: each reaches it through its
+// accessor, which builds a new one when it was closed.
+void addFileMenuHandlers(class App& app) {
+    app._AddMenuHandler(QStringLiteral("FileAbout"), [] { return App()._FileAbout_Action(); });
+    app._AddMenuHandler(QStringLiteral("FileCaricafattura"), [] {
+        apriFattura(mainWindow());
+        return true;
+    });
+    app._AddMenuHandler(QStringLiteral("FileStampafattura"), [] {
+        mainWindow().HTMLVisore->Print(true);
+        return true;
+    });
+    app._AddMenuHandler(QStringLiteral("FileMostrailmanuale"), [] {
+        mainWindow().mostraManuale();
+        return true;
+    });
 }
 
 }  // namespace
@@ -29,11 +32,10 @@ int main(int argc, char** argv) {
 
     class App app(argc, argv);
     MainMenuBar();
-
-    app._AddMenuHandler(QStringLiteral("FileAbout"), [] { return App()._FileAbout_Action(); });
+    addFileMenuHandlers(app);
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { App().Event_Close(); });
     app.Event_Open();
-    createDefaultWindow();
+    mainWindow();
     return app.exec();
 }

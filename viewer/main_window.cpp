@@ -1,0 +1,368 @@
+#include "viewer/main_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include "shell/app.h"
+#include "shell/build_info.h"
+#include "shell/file_types.h"
+#include "shell/menu_bar.h"
+#include "shell/paths.h"
+#include "shell/pictures.h"
+#include "shell/preferences.h"
+#include "shell/widgets.h"
+#include "viewer/anchors.h"
+#include "viewer/html_viewer.h"
+#include "viewer/listbox.h"
+#include "viewer/search_picture.h"
+#include "viewer/xml.h"
+
+namespace {
+
+QPointer<class mainWindow> g_window;
+mainWindow::FileChooser g_chooser;
+
+constexpr int L = Anchors::Left, T = Anchors::Top, R = Anchors::Right, B = Anchors::Bottom;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int pointSize, bool bold,
+              Qt::Alignment alignment = Qt::AlignLeft) {
+    QLabel* l = Widgets::plainLabel(parent, {}, pointSize, bold);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setText(text);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    l->setFocusPolicy(Qt::NoFocus);
+    return l;
+}
+
+QToolButton* bevelButton(QWidget* parent, const char* name, const QPixmap& icon, const QString& caption,
+                         const char* help) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(QString::fromUtf8(help));
+    button->setFocusPolicy(Qt::StrongFocus);
+    if (caption.isEmpty()) {
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        button->setText(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        Widgets::setPointSize(button, 14);
+    }
+    return button;
+}
+
+// Both lists tint every even row, by parity alone, whatever the row holds.
+bool tintEvenRows(QPainter& g, const QRect& cell, int row) {
+    if (row % 2 == 0)
+        g.fillRect(cell, QColor(232, 239, 255));
+    return false;
+}
+
+// A fresh file for each rendered page, in the program's private temporary folder.
+QString freshPageFile() {
+    static int counter = 0;
+    return App().temporaryFolder() + QStringLiteral("/fattura-%1.html").arg(++counter);
+}
+
+// The stylesheet a name of the pop-up stands for.
+const QByteArray& stylesheetNamed(const QString& name) {
+    if (name == u"Ministeriale")
+        return App::kFoglioDiStileXSL_ministeriale();
+    if (name == u"AssoSoftware")
+        return App::kFoglioDiStileXSL_assoSoftware();
+    return App::kFoglioDiStileXSL_originaleTivendo();
+}
+
+}  // namespace
+
+void SearchPicture::paintEvent(QPaintEvent*) {
+    const QPixmap picture = Pictures::srch_24();
+    if (picture.isNull())
+        return;
+    QPainter g(this);
+    const int x = int((width() - picture.width()) / 2.0);
+    const int y = int((height() - picture.height()) / 2.0);
+    g.drawPixmap(x, y, picture);
+}
+
+class mainWindow* mainWindow::existing() { return g_window.data(); }
+
+class mainWindow& mainWindow() {
+    if (!g_window) {
+        // Known before the Open events run, so they reach this same window.
+        g_window = new class mainWindow();
+        g_window->show();
+        g_window->raiseControlOpenEvents();
+        g_window->Event_Open();
+    }
+    return *g_window;
+}
+
+mainWindow::mainWindow() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("mainWindow"));
+    // Closed after the other windows when the program quits, so what they hand over is saved.
+    setProperty("closeLast", true);
+    setMenuBar(MainMenuBar().createBar(this));
+    setWindowTitle(QStringLiteral("Bruvallina"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    createControls();
+    resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+mainWindow::~mainWindow() = default;
+
+void mainWindow::createControls() {
+    auto* content = new QWidget(this);
+    content->resize(kDesignWidth, kDesignHeight);
+    setCentralWidget(content);
+    m_anchors = new Anchors(content, QSize(kDesignWidth, kDesignHeight));
+
+    HTMLVisore = new HTMLViewer(content);
+    HTMLVisore->setObjectName(QStringLiteral("HTMLVisore"));
+    HTMLVisore->setToolTip(QStringLiteral("Visualizzatore delle fatture"));
+    m_anchors->place(HTMLVisore, {579, 64, 767, 466}, T | R | B);
+
+    label_nomefile = label(content, "label_nomefile", QStringLiteral("Nome del file:"), 14, false, Qt::AlignRight);
+    m_anchors->place(label_nomefile, {836, 32, 89, 20}, T | R);
+    gui_filename = label(content, "gui_filename", QString(), 12, true);
+    m_anchors->place(gui_filename, {937, 32, 247, 20}, T | R);
+    label_tipofile = label(content, "label_tipofile", QStringLiteral("Tipo di file:"), 14, false, Qt::AlignRight);
+    m_anchors->place(label_tipofile, {1196, 32, 77, 20}, T | R);
+    gui_filetype = label(content, "gui_filetype", QString(), 12, true);
+    m_anchors->place(gui_filetype, {1285, 32, 61, 20}, T | R);
+
+    gui_ricercaFornitori = new QLineEdit(content);
+    gui_ricercaFornitori->setObjectName(QStringLiteral("gui_ricercaFornitori"));
+    gui_ricercaFornitori->setPlaceholderText(QStringLiteral("cerca fornitore..."));
+    gui_ricercaFornitori->setToolTip(QStringLiteral("Filtra i fornitori"));
+    Widgets::setPointSize(gui_ricercaFornitori, 14);
+    m_anchors->place(gui_ricercaFornitori, {64, 19, 173, 32}, L | T | R);
+
+    gui_dataInizioBtn = bevelButton(content, "gui_dataInizioBtn", Pictures::cal_24(), QString(), "Da data fattura...");
+    m_anchors->place(gui_dataInizioBtn, {257, 454, 32, 32}, R | B);
+    gui_dataFineBtn = bevelButton(content, "gui_dataFineBtn", Pictures::cal_24(), QString(), "...a data fattura");
+    m_anchors->place(gui_dataFineBtn, {257, 498, 32, 32}, R | B);
+
+    listbox_fatture = new Listbox(3, content);
+    listbox_fatture->setObjectName(QStringLiteral("listbox_fatture"));
+    listbox_fatture->setToolTip(QStringLiteral("Lista delle fatture per singolo fornitore"));
+    listbox_fatture->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listbox_fatture->CellBackgroundPaint = [](QPainter& g, const QRect& cell, int row, int) {
+        return tintEvenRows(g, cell, row);
+    };
+    m_anchors->place(listbox_fatture, {256, 64, 306, 362}, T | R | B);
+
+    listbox_fornitori = new Listbox(2, content);
+    listbox_fornitori->setObjectName(QStringLiteral("listbox_fornitori"));
+    listbox_fornitori->setToolTip(QStringLiteral("Lista dei fornitori"));
+    listbox_fornitori->CellBackgroundPaint = [](QPainter& g, const QRect& cell, int row, int) {
+        return tintEvenRows(g, cell, row);
+    };
+    m_anchors->place(listbox_fornitori, {20, 64, 217, 466}, L | T | R | B);
+
+    Canvas1 = new SearchPicture(content);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    m_anchors->place(Canvas1, {20, 20, 32, 32}, L | T);
+
+    gui_stampaFatturaSingola = bevelButton(content, "gui_stampaFatturaSingola", Pictures::print_24(),
+                                           QStringLiteral("Stampa fattura"), "Stampa la fattura a lato");
+    connect(gui_stampaFatturaSingola, &QToolButton::clicked, this, [this] { gui_stampaFatturaSingola_Action(); });
+    m_anchors->place(gui_stampaFatturaSingola, {429, 498, 133, 32}, R | B);
+    gui_caricaftt = bevelButton(content, "gui_caricaftt", Pictures::save_24(), QStringLiteral("Carica fattura"),
+                                "Carica una singola fattura");
+    connect(gui_caricaftt, &QToolButton::clicked, this, [this] { gui_caricaftt_Action(); });
+    m_anchors->place(gui_caricaftt, {429, 454, 133, 32}, R | B);
+
+    label_listaFatture = label(content, "label_listaFatture", QString(), 12, true);
+    m_anchors->place(label_listaFatture, {346, 32, 216, 20}, T | R);
+    Separator1 = Widgets::separator(content, {});
+    Separator1->setObjectName(QStringLiteral("Separator1"));
+    m_anchors->place(Separator1, {257, 438, 305, 4}, R | B);
+    label_listaFatture1 = label(content, "label_listaFatture1", QStringLiteral("Lista fatture:"), 14, false);
+    m_anchors->place(label_listaFatture1, {257, 32, 77, 20}, T | R);
+
+    gui_dataInizio = label(content, "gui_dataInizio", QString(), 12, true);
+    m_anchors->place(gui_dataInizio, {346, 454, 76, 32}, R | B);
+    gui_cestinaDataInizio = bevelButton(content, "gui_cestinaDataInizio", Pictures::trash_24(), QString(),
+                                        "Azzera la data di partenza");
+    m_anchors->place(gui_cestinaDataInizio, {301, 454, 32, 32}, R | B);
+    gui_cestinaDataFine = bevelButton(content, "gui_cestinaDataFine", Pictures::trash_24(), QString(),
+                                      "Azzera la data di arrivo");
+    m_anchors->place(gui_cestinaDataFine, {301, 498, 32, 32}, R | B);
+    gui_dataFine = label(content, "gui_dataFine", QString(), 12, true);
+    m_anchors->place(gui_dataFine, {346, 498, 76, 32}, R | B);
+
+    gui_popUpXSL = new QComboBox(content);
+    gui_popUpXSL->setObjectName(QStringLiteral("gui_popUpXSL"));
+    gui_popUpXSL->setToolTip(QStringLiteral("Scegli un foglio di stile"));
+    gui_popUpXSL->addItem(QStringLiteral("Standard"));
+    Widgets::setPointSize(gui_popUpXSL, 14);
+    m_anchors->place(gui_popUpXSL, {579, 29, 203, 32}, T | R);
+
+    for (QWidget* disabled : std::initializer_list<QWidget*>{
+             gui_dataInizioBtn, gui_dataFineBtn, gui_stampaFatturaSingola, gui_cestinaDataInizio,
+             gui_cestinaDataFine, gui_popUpXSL})
+        disabled->setEnabled(false);
+
+    QWidget::setTabOrder(HTMLVisore, listbox_fornitori);
+    QWidget::setTabOrder(listbox_fornitori, gui_ricercaFornitori);
+    QWidget::setTabOrder(gui_ricercaFornitori, gui_dataInizioBtn);
+    QWidget::setTabOrder(gui_dataInizioBtn, gui_dataFineBtn);
+    QWidget::setTabOrder(gui_dataFineBtn, listbox_fatture);
+    QWidget::setTabOrder(listbox_fatture, gui_stampaFatturaSingola);
+    QWidget::setTabOrder(gui_stampaFatturaSingola, gui_caricaftt);
+    QWidget::setTabOrder(gui_caricaftt, gui_cestinaDataInizio);
+    QWidget::setTabOrder(gui_cestinaDataInizio, gui_cestinaDataFine);
+    QWidget::setTabOrder(gui_cestinaDataFine, gui_popUpXSL);
+}
+
+void mainWindow::raiseControlOpenEvents() {
+    listbox_fatture_Open();
+    listbox_fornitori_Open();
+    gui_popUpXSL_Open();
+}
+
+void mainWindow::Event_Open() {
+    App().Log(QStringLiteral("mainWindow.Open - Setto la data nella finestra principale"));
+    setWindowTitle(titleFor(App::MajorVersion(), App::MinorVersion(), BuildInfo::buildDate().date()));
+    App().Log(QStringLiteral("mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata"));
+    showMaximized();
+    // Never more than the screen offers: a small screen keeps the window usable.
+    QSize minimum(1358, 550);
+    if (QScreen* screen = this->screen())
+        minimum = minimum.boundedTo(screen->availableSize());
+    setMinimumSize(minimum);
+    App().setAutoQuit(true);
+    App().Log(QStringLiteral("mainWindow.Open - Se presente un database, ripopolo la listbox fornitori a sinistra"));
+    ripopolaListBoxFornitori();
+    App().Log(QStringLiteral("mainWindow.Open - Mostro il manuale a destra"));
+    mostraManuale();
+}
+
+QString mainWindow::titleFor(int major, int minor, const QDate& built) {
+    return QStringLiteral("La Bruvallina - versione %1.%2 del %3/%4/%5")
+        .arg(major)
+        .arg(minor)
+        .arg(built.day())
+        .arg(built.month())
+        .arg(built.year());
+}
+
+void mainWindow::closeEvent(QCloseEvent* event) {
+    Event_Close();
+    event->accept();
+}
+
+void mainWindow::Event_Close() {
+    if (!PreferencesModule::Preferences().Save())
+        App().mostraBox(QStringLiteral("Attenzione..."), QStringLiteral("Locazione:mainWindow.Close"),
+                        QStringLiteral("Non riesco a salvare le preferenze"), 2);
+    App().setAutoQuit(true);
+}
+
+void mainWindow::mostraManuale() {
+    App().Log(QStringLiteral("mainWindow.mostraManuale - mostro il manuale su MacOS"));
+    HTMLVisore->LoadPage(Paths::resource(QStringLiteral("Manuale/index.htm")));
+    gui_stampaFatturaSingola->setEnabled(false);
+    gui_dataFineBtn->setEnabled(false);
+    gui_dataInizioBtn->setEnabled(false);
+    gui_dataInizio->setEnabled(false);
+    gui_dataFine->setEnabled(false);
+    gui_filename->setText(QString());
+    gui_filetype->setText(QString());
+    gui_cestinaDataFine->setEnabled(false);
+    gui_cestinaDataInizio->setEnabled(false);
+    gui_popUpXSL->setEnabled(false);
+    listbox_fatture->DeleteAllRows();
+}
+
+void mainWindow::gui_popUpXSL_Open() {
+    gui_popUpXSL->addItem(QStringLiteral("Ministeriale"));
+    gui_popUpXSL->addItem(QStringLiteral("AssoSoftware"));
+    connect(gui_popUpXSL, &QComboBox::currentIndexChanged, this, [this] { gui_popUpXSL_Change(); });
+}
+
+void mainWindow::gui_popUpXSL_Change() {
+    const QString baseFile = freshPageFile();
+    const QString chosen = gui_popUpXSL->currentText();
+    if (chosen == u"Standard")
+        App().Log(QStringLiteral("mainWindow.gui_popUpXSL.Change - Sono sotto Win o MacOS quindi applico il mio "
+                                 "foglio di stile originale 'app.kFoglioDiStileXSL_originaleTivendo' "));
+    if (!App().fileXML)
+        return;
+    HTMLVisore->LoadPage(App().fileXML->Transform(stylesheetNamed(chosen)), baseFile);
+}
+
+void mainWindow::gui_stampaFatturaSingola_Action() { HTMLVisore->Print(true); }
+
+void mainWindow::gui_caricaftt_Action() { apriFattura(*this); }
+
+void mainWindow::listbox_fatture_Open() {
+    listbox_fatture->setHeading(0, QStringLiteral("ID"));
+    listbox_fatture->setHeading(1, QStringLiteral("Num. fatt."));
+    listbox_fatture->setHeading(2, QStringLiteral("Data fatt."));
+    listbox_fatture->setColumnWidths(QStringLiteral("30, 140"));
+}
+
+void mainWindow::listbox_fornitori_Open() {
+    listbox_fornitori->setHeading(0, QStringLiteral("n\u00b0"));
+    listbox_fornitori->setHeading(1, QStringLiteral("Fornitore"));
+    listbox_fornitori->setColumnWidths(QStringLiteral("30"));
+    ripopolaListBoxFornitori();
+}
+
+void mainWindow::setFileChooser(FileChooser chooser) { g_chooser = std::move(chooser); }
+
+std::optional<QString> mainWindow::chooseFile(const QString& title, const QString& folder, const QString& filter) {
+    if (g_chooser)
+        return g_chooser(title, folder, filter);
+    QFileDialog dialog(nullptr, title, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog: its filter matches the extensions in any letter case.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void apriFattura(class mainWindow& window) {
+    QString folder = PreferencesModule::Preferences().textOrEmpty(QStringLiteral("dirLavoro"));
+    if (folder.isEmpty()) {
+        App().mostraBox(QStringLiteral("Attenzione"), QStringLiteral("Locazione: App.FileCaricafattura"),
+                        QStringLiteral("Non avendo specificato alcuna cartella di lavoro, viene selezionata la "
+                                       "cartella 'Documenti'\n\nPer selezionare la cartella di lavoro, accedi al "
+                                       "menu File -> Preferenze..."),
+                        2);
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    const std::optional<QString> chosen =
+        mainWindow::chooseFile(QStringLiteral("Scegli un file XML o PM7"), folder, FileAccettati::xml().nameFilter());
+    window.gui_filename->setText(QString());
+    window.gui_filetype->setText(QString());
+    window.CaricaSingolaFatturaConFolderitem(chosen);
+}
+
+void mainWindow::ripopolaListBoxFornitori() {
+    // Filled from the archive once it exists.
+}
+
+void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>&) {}
