@@ -46,8 +46,10 @@ private slots:
     }
     void signedContentOfEveryEnvelopeForm() {
         QFETCH(QByteArray, envelope);
+        ERR_clear_error();
         const SignedContent content = PKCS7SignedData(envelope);
         QCOMPARE(content.bytes(), QByteArrayView(m_content));
+        QCOMPARE(ERR_peek_error(), 0ul);
     }
 
     void emptyForAnythingElse_data() {
