@@ -268,6 +268,17 @@ private slots:
         QCOMPARE(select(file, Archive::percorsoFattura(0)), QStringList{"/fatture/a.xml"});
     }
 
+    void nothingOpenIsNoFailure() {
+        SQLiteDatabase db;
+        db.DatabaseFile = m_archive;
+        QVERIFY(db.Connect());
+        QVERIFY(!db.SQLSelect(Archive::listaFornitori()).Eof());
+        db.Rollback();
+        db.Commit();
+        db.Rollback();
+        QVERIFY2(!db.Error(), qPrintable(db.ErrorMessage()));
+    }
+
     void connectFails_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
