@@ -31,7 +31,11 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 App::~App() {
-    // Windows and menus go before the application object they need.
+    // Windows and menus go before the application object they need. Windows
+    // closed just before the end may still wait for their deferred delete.
+    for (QWidget* window : topLevelWidgets())
+        if (window->testAttribute(Qt::WA_DeleteOnClose))
+            delete window;
     m_menuBar.reset();
     m_temporary.reset();
 }

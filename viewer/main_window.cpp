@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -35,9 +36,9 @@ mainWindow::FileChooser g_chooser;
 
 constexpr int L = Anchors::Left, T = Anchors::Top, R = Anchors::Right, B = Anchors::Bottom;
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int pointSize, bool bold,
+QLabel* label(QWidget* parent, const char* name, const QString& text, int fontSize, bool bold,
               Qt::Alignment alignment = Qt::AlignLeft) {
-    QLabel* l = Widgets::plainLabel(parent, {}, pointSize, bold);
+    QLabel* l = Widgets::plainLabel(parent, {}, fontSize, bold);
     l->setObjectName(QString::fromUtf8(name));
     l->setText(text);
     l->setAlignment(alignment | Qt::AlignVCenter);
@@ -58,7 +59,7 @@ QToolButton* bevelButton(QWidget* parent, const char* name, const QPixmap& icon,
     } else {
         button->setText(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        Widgets::setPointSize(button, 14);
+        Widgets::setFontSize(button, 14);
     }
     return button;
 }
@@ -127,10 +128,21 @@ mainWindow::mainWindow() {
 
 mainWindow::~mainWindow() = default;
 
+QWidget* mainWindow::content() const { return m_content; }
+
 void mainWindow::createControls() {
-    auto* content = new QWidget(this);
+    // On a screen smaller than the window's minimum the content keeps its
+    // minimum size and scrolls, rather than controls sliding over each other.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("content"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    auto* content = new QWidget();
+    content->setMinimumSize(kMinimumWidth, kMinimumHeight);
     content->resize(kDesignWidth, kDesignHeight);
-    setCentralWidget(content);
+    scroller->setWidget(content);
+    m_content = content;
+    setCentralWidget(scroller);
     m_anchors = new Anchors(content, QSize(kDesignWidth, kDesignHeight));
 
     HTMLVisore = new HTMLViewer(content);
@@ -151,7 +163,7 @@ void mainWindow::createControls() {
     gui_ricercaFornitori->setObjectName(QStringLiteral("gui_ricercaFornitori"));
     gui_ricercaFornitori->setPlaceholderText(QStringLiteral("cerca fornitore..."));
     gui_ricercaFornitori->setToolTip(QStringLiteral("Filtra i fornitori"));
-    Widgets::setPointSize(gui_ricercaFornitori, 14);
+    Widgets::setFontSize(gui_ricercaFornitori, 14);
     m_anchors->place(gui_ricercaFornitori, {64, 19, 173, 32}, L | T | R);
 
     gui_dataInizioBtn = bevelButton(content, "gui_dataInizioBtn", Pictures::cal_24(), QString(), "Da data fattura...");
@@ -213,8 +225,16 @@ void mainWindow::createControls() {
     gui_popUpXSL->setObjectName(QStringLiteral("gui_popUpXSL"));
     gui_popUpXSL->setToolTip(QStringLiteral("Scegli un foglio di stile"));
     gui_popUpXSL->addItem(QStringLiteral("Standard"));
-    Widgets::setPointSize(gui_popUpXSL, 14);
+    Widgets::setFontSize(gui_popUpXSL, 14);
     m_anchors->place(gui_popUpXSL, {579, 29, 203, 32}, T | R);
+
+    for (QWidget* caption : std::initializer_list<QWidget*>{label_nomefile, label_tipofile, label_listaFatture1,
+                                                             gui_stampaFatturaSingola, gui_caricaftt})
+        Widgets::fitCaption(caption);
+    // The two captioned buttons read alike.
+    const int buttonText = std::min(gui_stampaFatturaSingola->font().pixelSize(), gui_caricaftt->font().pixelSize());
+    Widgets::setFontSize(gui_stampaFatturaSingola, buttonText);
+    Widgets::setFontSize(gui_caricaftt, buttonText);
 
     for (QWidget* disabled : std::initializer_list<QWidget*>{
              gui_dataInizioBtn, gui_dataFineBtn, gui_stampaFatturaSingola, gui_cestinaDataInizio,
@@ -245,7 +265,7 @@ void mainWindow::Event_Open() {
     App().Log(QStringLiteral("mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata"));
     showMaximized();
     // Never more than the screen offers: a small screen keeps the window usable.
-    QSize minimum(1358, 550);
+    QSize minimum(kMinimumWidth, kMinimumHeight);
     if (QScreen* screen = this->screen())
         minimum = minimum.boundedTo(screen->availableSize());
     setMinimumSize(minimum);

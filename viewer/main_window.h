@@ -76,12 +76,17 @@ public:
     // Design size of the window's content, in points.
     static constexpr int kDesignWidth = 1366;
     static constexpr int kDesignHeight = 550;
+    static constexpr int kMinimumWidth = 1358;
+    static constexpr int kMinimumHeight = 550;
+    // The panel that holds the controls at their design places.
+    QWidget* content() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
+    QWidget* m_content = nullptr;
 
     Anchors* m_anchors = nullptr;
 };
