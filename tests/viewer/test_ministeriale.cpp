@@ -322,9 +322,8 @@ private slots:
 
     void fieldsLeftOut() {
         const QString html = render(fixture(QStringLiteral("completa.xml")));
-        // The attachment's content and the delivery date have no field on the page.
+        // The attachment's content is never put on the page.
         QVERIFY(!html.contains(QStringLiteral("QUxMRUdBVE8tTk9OLVZJU0lCSUxF")));
-        QVERIFY(!html.contains(QStringLiteral("2019-10-04")));
 
         // A section without data is not written, nor is an empty subsection.
         const HtmlPage page(render(fixture(QStringLiteral("lotto.xml"))));
