@@ -9,6 +9,7 @@
 #   cmake -DVARIANT=standard|assosoftware -DSOURCE=<in> -DOUTPUT=<out> -P <this file>
 
 if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)  # empty lines are list elements too
   if(NOT VARIANT MATCHES "^(standard|assosoftware)$" OR NOT SOURCE OR NOT OUTPUT)
     message(FATAL_ERROR "usage: cmake -DVARIANT=standard|assosoftware -DSOURCE=<in> -DOUTPUT=<out> -P ${CMAKE_SCRIPT_MODE_FILE}")
   endif()
