@@ -41,7 +41,7 @@ messageWindow::messageWindow()
 
     PushButton1 = new QPushButton(QStringLiteral("OK"), this);
     PushButton1->setGeometry(500, 187, 80, 32);
-    Widgets::setPointSize(PushButton1, 14);
+    Widgets::setFontSize(PushButton1, 14);
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
 

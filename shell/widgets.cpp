@@ -5,20 +5,28 @@
 
 namespace Widgets {
 
-void setPointSize(QWidget* widget, int pointSize, bool bold) {
+void setFontSize(QWidget* widget, int size, bool bold) {
     QFont font = widget->font();
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
+    if (size > 0)
+        font.setPixelSize(size);
     font.setBold(bold);
     widget->setFont(font);
 }
 
-QLabel* plainLabel(QWidget* parent, const QRect& geometry, int pointSize, bool bold) {
+void fitCaption(QWidget* widget) {
+    QFont font = widget->font();
+    while (widget->sizeHint().width() > widget->width() && font.pixelSize() > 10) {
+        font.setPixelSize(font.pixelSize() - 1);
+        widget->setFont(font);
+    }
+}
+
+QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize, bool bold) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setPointSize(label, pointSize, bold);
+    setFontSize(label, fontSize, bold);
     return label;
 }
 

@@ -9,9 +9,18 @@ class QWidget;
 // Small helpers for windows laid out at fixed design positions.
 namespace Widgets {
 
+// Windows are designed in points of a 72-dpi layout, text sizes included:
+// positions and font sizes both become logical pixels here, so text fits the
+// places designed for it. A size of 0 keeps the system font's size.
+void setFontSize(QWidget* widget, int size, bool bold = false);
+
+// Lowers a fixed caption's font size, down to 10, until the caption fits the
+// width designed for it: the system font here may run wider than the one the
+// window was designed with.
+void fitCaption(QWidget* widget);
+
 // A one-line label that never reads its text as rich text.
-QLabel* plainLabel(QWidget* parent, const QRect& geometry, int pointSize = 0, bool bold = false);
+QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize = 0, bool bold = false);
 QFrame* separator(QWidget* parent, const QRect& geometry);
-void setPointSize(QWidget* widget, int pointSize, bool bold = false);
 
 }  // namespace Widgets

@@ -1,6 +1,8 @@
 #include "viewer/main_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -11,10 +13,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QToolButton>
 
 #include "shell/app.h"
+#include "shell/archive.h"
 #include "shell/build_info.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
@@ -35,9 +39,9 @@ mainWindow::FileChooser g_chooser;
 
 constexpr int L = Anchors::Left, T = Anchors::Top, R = Anchors::Right, B = Anchors::Bottom;
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int pointSize, bool bold,
+QLabel* label(QWidget* parent, const char* name, const QString& text, int fontSize, bool bold,
               Qt::Alignment alignment = Qt::AlignLeft) {
-    QLabel* l = Widgets::plainLabel(parent, {}, pointSize, bold);
+    QLabel* l = Widgets::plainLabel(parent, {}, fontSize, bold);
     l->setObjectName(QString::fromUtf8(name));
     l->setText(text);
     l->setAlignment(alignment | Qt::AlignVCenter);
@@ -58,7 +62,7 @@ QToolButton* bevelButton(QWidget* parent, const char* name, const QPixmap& icon,
     } else {
         button->setText(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        Widgets::setPointSize(button, 14);
+        Widgets::setFontSize(button, 14);
     }
     return button;
 }
@@ -83,6 +87,16 @@ const QByteArray& stylesheetNamed(const QString& name) {
     if (name == u"AssoSoftware")
         return App::kFoglioDiStileXSL_assoSoftware();
     return App::kFoglioDiStileXSL_originaleTivendo();
+}
+
+// Each result row becomes a row of the list, column by column, in the order
+// the database gives them.
+void copyRows(RecordSet& rows, Listbox* list) {
+    for (; !rows.Eof(); rows.MoveNext()) {
+        list->AddRow();
+        for (int i = 1; i <= rows.FieldCount(); ++i)
+            list->setCell(list->LastIndex(), i - 1, rows.IdxField(i).StringValue());
+    }
 }
 
 }  // namespace
@@ -127,10 +141,21 @@ mainWindow::mainWindow() {
 
 mainWindow::~mainWindow() = default;
 
+QWidget* mainWindow::content() const { return m_content; }
+
 void mainWindow::createControls() {
-    auto* content = new QWidget(this);
+    // On a screen smaller than the window's minimum the content keeps its
+    // minimum size and scrolls, rather than controls sliding over each other.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("content"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    auto* content = new QWidget();
+    content->setMinimumSize(kMinimumWidth, kMinimumHeight);
     content->resize(kDesignWidth, kDesignHeight);
-    setCentralWidget(content);
+    scroller->setWidget(content);
+    m_content = content;
+    setCentralWidget(scroller);
     m_anchors = new Anchors(content, QSize(kDesignWidth, kDesignHeight));
 
     HTMLVisore = new HTMLViewer(content);
@@ -151,7 +176,8 @@ void mainWindow::createControls() {
     gui_ricercaFornitori->setObjectName(QStringLiteral("gui_ricercaFornitori"));
     gui_ricercaFornitori->setPlaceholderText(QStringLiteral("cerca fornitore..."));
     gui_ricercaFornitori->setToolTip(QStringLiteral("Filtra i fornitori"));
-    Widgets::setPointSize(gui_ricercaFornitori, 14);
+    Widgets::setFontSize(gui_ricercaFornitori, 14);
+    gui_ricercaFornitori->installEventFilter(this);
     m_anchors->place(gui_ricercaFornitori, {64, 19, 173, 32}, L | T | R);
 
     gui_dataInizioBtn = bevelButton(content, "gui_dataInizioBtn", Pictures::cal_24(), QString(), "Da data fattura...");
@@ -173,6 +199,9 @@ void mainWindow::createControls() {
     listbox_fornitori->setToolTip(QStringLiteral("Lista dei fornitori"));
     listbox_fornitori->CellBackgroundPaint = [](QPainter& g, const QRect& cell, int row, int) {
         return tintEvenRows(g, cell, row);
+    };
+    listbox_fornitori->CellClick = [this](int row, int column, int x, int y) {
+        return listbox_fornitori_CellClick(row, column, x, y);
     };
     m_anchors->place(listbox_fornitori, {20, 64, 217, 466}, L | T | R | B);
 
@@ -213,8 +242,16 @@ void mainWindow::createControls() {
     gui_popUpXSL->setObjectName(QStringLiteral("gui_popUpXSL"));
     gui_popUpXSL->setToolTip(QStringLiteral("Scegli un foglio di stile"));
     gui_popUpXSL->addItem(QStringLiteral("Standard"));
-    Widgets::setPointSize(gui_popUpXSL, 14);
+    Widgets::setFontSize(gui_popUpXSL, 14);
     m_anchors->place(gui_popUpXSL, {579, 29, 203, 32}, T | R);
+
+    for (QWidget* caption : std::initializer_list<QWidget*>{label_nomefile, label_tipofile, label_listaFatture1,
+                                                             gui_stampaFatturaSingola, gui_caricaftt})
+        Widgets::fitCaption(caption);
+    // The two captioned buttons read alike.
+    const int buttonText = std::min(gui_stampaFatturaSingola->font().pixelSize(), gui_caricaftt->font().pixelSize());
+    Widgets::setFontSize(gui_stampaFatturaSingola, buttonText);
+    Widgets::setFontSize(gui_caricaftt, buttonText);
 
     for (QWidget* disabled : std::initializer_list<QWidget*>{
              gui_dataInizioBtn, gui_dataFineBtn, gui_stampaFatturaSingola, gui_cestinaDataInizio,
@@ -245,7 +282,7 @@ void mainWindow::Event_Open() {
     App().Log(QStringLiteral("mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata"));
     showMaximized();
     // Never more than the screen offers: a small screen keeps the window usable.
-    QSize minimum(1358, 550);
+    QSize minimum(kMinimumWidth, kMinimumHeight);
     if (QScreen* screen = this->screen())
         minimum = minimum.boundedTo(screen->availableSize());
     setMinimumSize(minimum);
@@ -362,7 +399,94 @@ void apriFattura(class mainWindow& window) {
 }
 
 void mainWindow::ripopolaListBoxFornitori() {
-    // Filled from the archive once it exists.
+    SQLiteDatabase db;
+    if (!db.Connect())
+        return;  // no archive yet: the list stays as it is, silently
+    listbox_fornitori->DeleteAllRows();
+    RecordSet rows = db.SQLSelect(Archive::listaFornitori());
+    if (db.Error()) {
+        App().mostraBox(QStringLiteral("Impossibile eseguire la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"), db.ErrorMessage(), 3);
+        db.Rollback();
+        return;
+    }
+    db.Commit();
+    copyRows(rows, listbox_fornitori);
+}
+
+int mainWindow::rowUnderPointer(const Listbox* list) {
+    const QPoint at = list->mapFromGlobal(QCursor::pos());
+    return list->RowFromXY(at.x(), at.y());
+}
+
+bool mainWindow::listbox_fornitori_CellClick(int, int, int, int) {
+    const int row = rowUnderPointer(listbox_fornitori);
+    if (row < 0)
+        return false;
+    const QString fornitore = listbox_fornitori->Cell(row, 1);
+
+    SQLiteDatabase db;
+    if (!db.Connect()) {
+        App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. Error: ") +
+                  db.ErrorMessage());
+        App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
+                        QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"), db.ErrorMessage(), 3);
+        return false;
+    }
+    App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - Database connesso regolarmente"));
+    listbox_fatture->DeleteAllRows();
+    const SQLStatement query = Archive::fattureFornitore(fornitore);
+    App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - ") + db.ExpandedSQL(query));
+    RecordSet rows = db.SQLSelect(query);
+    if (db.Error()) {
+        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.listbox_fornitori.CellClick"), db.ErrorMessage(), 3);
+        db.Rollback();
+        return false;
+    }
+    db.Commit();
+    copyRows(rows, listbox_fatture);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{gui_dataFineBtn, gui_dataInizioBtn, gui_dataInizio,
+                                                            gui_dataFine, gui_cestinaDataFine, gui_cestinaDataInizio})
+        control->setEnabled(true);
+    label_listaFatture->setText(fornitore);
+    label_listaFatture->repaint();
+    return false;
+}
+
+bool mainWindow::gui_ricercaFornitori_KeyDown(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;  // typing goes on into the field; the list is filtered on Return only
+
+    SQLiteDatabase db;
+    if (!db.Connect()) {
+        App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") +
+                  db.ErrorMessage());
+        App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
+                        QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), db.ErrorMessage(), 3);
+        return true;
+    }
+    App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
+    listbox_fornitori->DeleteAllRows();
+    const SQLStatement query = Archive::ricercaFornitori(gui_ricercaFornitori->text());
+    App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.keyDown - ") + db.ExpandedSQL(query));
+    RecordSet rows = db.SQLSelect(query);
+    if (db.Error()) {
+        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), db.ErrorMessage(), 3);
+        db.Rollback();
+        return true;
+    }
+    db.Commit();
+    copyRows(rows, listbox_fornitori);
+    return true;
+}
+
+bool mainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gui_ricercaFornitori && event->type() == QEvent::KeyPress)
+        return gui_ricercaFornitori_KeyDown(static_cast<QKeyEvent*>(event)->key());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>&) {}

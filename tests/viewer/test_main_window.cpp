@@ -122,12 +122,12 @@ private slots:
         w.showNormal();
         w.setMinimumSize(64, 64);
         w.resize(mainWindow::kDesignWidth, mainWindow::kDesignHeight + w.menuBar()->height());
-        QTRY_COMPARE(w.centralWidget()->size(), QSize(mainWindow::kDesignWidth, mainWindow::kDesignHeight));
+        QTRY_COMPARE(w.content()->size(), QSize(mainWindow::kDesignWidth, mainWindow::kDesignHeight));
         QCOMPARE(w.HTMLVisore->geometry(), QRect(579, 64, 767, 466));
         QCOMPARE(w.listbox_fornitori->geometry(), QRect(20, 64, 217, 466));
 
         w.resize(w.width() + 100, w.height() + 50);
-        QTRY_COMPARE(w.centralWidget()->width(), mainWindow::kDesignWidth + 100);
+        QTRY_COMPARE(w.content()->width(), mainWindow::kDesignWidth + 100);
         QCOMPARE(w.listbox_fornitori->geometry(), QRect(20, 64, 317, 516));   // wider and taller
         QCOMPARE(w.gui_ricercaFornitori->geometry(), QRect(64, 19, 273, 32));  // wider
         QCOMPARE(w.listbox_fatture->geometry(), QRect(356, 64, 306, 412));    // moved, taller

@@ -1,0 +1,3 @@
+bruvallina_test(test_startup SOURCES app/test_startup.cpp LIBS bruvallina_shell)
+add_dependencies(test_startup bruvallina)
+target_compile_definitions(test_startup PRIVATE BRUVALLINA_PROGRAM="$<TARGET_FILE:bruvallina>")
