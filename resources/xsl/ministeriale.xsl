@@ -326,6 +326,10 @@
                               <xsl:when test=". = ''"/>
                               <xsl:when test=". = 'RT01'"> (ritenuta persone fisiche)</xsl:when>
                               <xsl:when test=". = 'RT02'"> (ritenuta persone giuridiche)</xsl:when>
+                              <xsl:when test=". = 'RT03'"> (contributo INPS)</xsl:when>
+                              <xsl:when test=". = 'RT04'"> (contributo ENASARCO)</xsl:when>
+                              <xsl:when test=". = 'RT05'"> (contributo ENPAM)</xsl:when>
+                              <xsl:when test=". = 'RT06'"> (altro contributo previdenziale)</xsl:when>
                               <xsl:otherwise> (!!! codice non previsto !!!)</xsl:otherwise>
                             </xsl:choose>
                           </li>

@@ -408,6 +408,8 @@ private slots:
         QTest::newRow("summary N3") << "Natura" << 3 << "N3" << "Natura operazioni: N3 (non imponibili)";
         QTest::newRow("TC99") << "TipoCassa" << 0 << "TC99" << "Tipologia cassa previdenziale: TC99 " + kNotForeseen;
         QTest::newRow("RT02") << "TipoRitenuta" << 0 << "RT02" << "Tipologia ritenuta: RT02 (ritenuta persone giuridiche)";
+        QTest::newRow("RT04") << "TipoRitenuta" << 0 << "RT04" << "Tipologia ritenuta: RT04 (contributo ENASARCO)";
+        QTest::newRow("RT07") << "TipoRitenuta" << 0 << "RT07" << "Tipologia ritenuta: RT07 " + kNotForeseen;
         QTest::newRow("EI S") << "EsigibilitaIVA" << 0 << "S" << "Esigibilità IVA: S (scissione dei pagamenti)";
         QTest::newRow("EI D") << "EsigibilitaIVA" << 0 << "D" << "Esigibilità IVA: D (esigibilità differita)";
         QTest::newRow("TP01") << "CondizioniPagamento" << 0 << "TP01" << "Condizioni di pagamento: TP01 (pagamento a rate)";
