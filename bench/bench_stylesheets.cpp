@@ -1,4 +1,4 @@
-// Pages per second of the "Standard" and "AssoSoftware" stylesheets on one
+// Pages per second of each built-in stylesheet on one
 // invoice, transform only: the document is parsed once and each stylesheet is
 // compiled on its first use, as in the program.
 //
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, const QByteArray*> sheets[] = {
         {"Standard", &App::kFoglioDiStileXSL_originaleTivendo()},
         {"AssoSoftware", &App::kFoglioDiStileXSL_assoSoftware()},
+        {"Ministeriale", &App::kFoglioDiStileXSL_ministeriale()},
     };
     using Clock = std::chrono::steady_clock;
     for (const auto& [name, text] : sheets) {
