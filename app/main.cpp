@@ -1,4 +1,6 @@
 #include "shell/app.h"
+#include "shell/archive.h"
+#include "shell/paths.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
 #include "viewer/html_viewer.h"
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { App().Event_Close(); });
     app.Event_Open();
+    // A new user's first start: an empty archive, so it can be rebuilt.
+    QString reason;
+    if (!Archive::creaSeManca(Paths::databaseFile(), &reason))
+        App().Log(QStringLiteral("App.Open - Non riesco a creare l'archivio: ") + reason);
     mainWindow();
     return app.exec();
 }

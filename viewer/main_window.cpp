@@ -1,6 +1,8 @@
 #include "viewer/main_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -16,6 +18,7 @@
 #include <QToolButton>
 
 #include "shell/app.h"
+#include "shell/archive.h"
 #include "shell/build_info.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
@@ -84,6 +87,16 @@ const QByteArray& stylesheetNamed(const QString& name) {
     if (name == u"AssoSoftware")
         return App::kFoglioDiStileXSL_assoSoftware();
     return App::kFoglioDiStileXSL_originaleTivendo();
+}
+
+// Each result row becomes a row of the list, column by column, in the order
+// the database gives them.
+void copyRows(RecordSet& rows, Listbox* list) {
+    for (; !rows.Eof(); rows.MoveNext()) {
+        list->AddRow();
+        for (int i = 1; i <= rows.FieldCount(); ++i)
+            list->setCell(list->LastIndex(), i - 1, rows.IdxField(i).StringValue());
+    }
 }
 
 }  // namespace
@@ -164,6 +177,7 @@ void mainWindow::createControls() {
     gui_ricercaFornitori->setPlaceholderText(QStringLiteral("cerca fornitore..."));
     gui_ricercaFornitori->setToolTip(QStringLiteral("Filtra i fornitori"));
     Widgets::setFontSize(gui_ricercaFornitori, 14);
+    gui_ricercaFornitori->installEventFilter(this);
     m_anchors->place(gui_ricercaFornitori, {64, 19, 173, 32}, L | T | R);
 
     gui_dataInizioBtn = bevelButton(content, "gui_dataInizioBtn", Pictures::cal_24(), QString(), "Da data fattura...");
@@ -185,6 +199,9 @@ void mainWindow::createControls() {
     listbox_fornitori->setToolTip(QStringLiteral("Lista dei fornitori"));
     listbox_fornitori->CellBackgroundPaint = [](QPainter& g, const QRect& cell, int row, int) {
         return tintEvenRows(g, cell, row);
+    };
+    listbox_fornitori->CellClick = [this](int row, int column, int x, int y) {
+        return listbox_fornitori_CellClick(row, column, x, y);
     };
     m_anchors->place(listbox_fornitori, {20, 64, 217, 466}, L | T | R | B);
 
@@ -382,7 +399,94 @@ void apriFattura(class mainWindow& window) {
 }
 
 void mainWindow::ripopolaListBoxFornitori() {
-    // Filled from the archive once it exists.
+    SQLiteDatabase db;
+    if (!db.Connect())
+        return;  // no archive yet: the list stays as it is, silently
+    listbox_fornitori->DeleteAllRows();
+    RecordSet rows = db.SQLSelect(Archive::listaFornitori());
+    if (db.Error()) {
+        App().mostraBox(QStringLiteral("Impossibile eseguire la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"), db.ErrorMessage(), 3);
+        db.Rollback();
+        return;
+    }
+    db.Commit();
+    copyRows(rows, listbox_fornitori);
+}
+
+int mainWindow::rowUnderPointer(const Listbox* list) {
+    const QPoint at = list->mapFromGlobal(QCursor::pos());
+    return list->RowFromXY(at.x(), at.y());
+}
+
+bool mainWindow::listbox_fornitori_CellClick(int, int, int, int) {
+    const int row = rowUnderPointer(listbox_fornitori);
+    if (row < 0)
+        return false;
+    const QString fornitore = listbox_fornitori->Cell(row, 1);
+
+    SQLiteDatabase db;
+    if (!db.Connect()) {
+        App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. Error: ") +
+                  db.ErrorMessage());
+        App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
+                        QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"), db.ErrorMessage(), 3);
+        return false;
+    }
+    App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - Database connesso regolarmente"));
+    listbox_fatture->DeleteAllRows();
+    const SQLStatement query = Archive::fattureFornitore(fornitore);
+    App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - ") + db.ExpandedSQL(query));
+    RecordSet rows = db.SQLSelect(query);
+    if (db.Error()) {
+        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.listbox_fornitori.CellClick"), db.ErrorMessage(), 3);
+        db.Rollback();
+        return false;
+    }
+    db.Commit();
+    copyRows(rows, listbox_fatture);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{gui_dataFineBtn, gui_dataInizioBtn, gui_dataInizio,
+                                                            gui_dataFine, gui_cestinaDataFine, gui_cestinaDataInizio})
+        control->setEnabled(true);
+    label_listaFatture->setText(fornitore);
+    label_listaFatture->repaint();
+    return false;
+}
+
+bool mainWindow::gui_ricercaFornitori_KeyDown(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;  // typing goes on into the field; the list is filtered on Return only
+
+    SQLiteDatabase db;
+    if (!db.Connect()) {
+        App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") +
+                  db.ErrorMessage());
+        App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
+                        QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), db.ErrorMessage(), 3);
+        return true;
+    }
+    App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
+    listbox_fornitori->DeleteAllRows();
+    const SQLStatement query = Archive::ricercaFornitori(gui_ricercaFornitori->text());
+    App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.keyDown - ") + db.ExpandedSQL(query));
+    RecordSet rows = db.SQLSelect(query);
+    if (db.Error()) {
+        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), db.ErrorMessage(), 3);
+        db.Rollback();
+        return true;
+    }
+    db.Commit();
+    copyRows(rows, listbox_fornitori);
+    return true;
+}
+
+bool mainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gui_ricercaFornitori && event->type() == QEvent::KeyPress)
+        return gui_ricercaFornitori_KeyDown(static_cast<QKeyEvent*>(event)->key());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>&) {}

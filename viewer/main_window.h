@@ -60,6 +60,8 @@ public:
     void gui_caricaftt_Action();
     void listbox_fatture_Open();
     void listbox_fornitori_Open();
+    bool listbox_fornitori_CellClick(int row, int column, int x, int y);
+    bool gui_ricercaFornitori_KeyDown(int key);
 
     // The open window, or none; unlike the accessor, never creates one.
     static mainWindow* existing();
@@ -83,9 +85,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
+    // The lists act on the row under the pointer when their handler runs.
+    static int rowUnderPointer(const Listbox* list);
     QWidget* m_content = nullptr;
 
     Anchors* m_anchors = nullptr;

@@ -1,0 +1,274 @@
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <sqlite3.h>
+
+#include "shell/app.h"
+#include "shell/archive.h"
+#include "shell/paths.h"
+#include "support/message_box.h"
+#include "support/test_main.h"
+#include "viewer/listbox.h"
+#include "viewer/main_window.h"
+
+using Archive::RigaFattura;
+
+namespace {
+
+const QString kArte = QStringLiteral("L'Arte del Pane");
+
+QStringList logLines() {
+    QFile file(Paths::logFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+}
+
+void removeArchive() {
+    const QFileInfo info(Paths::databaseFile());
+    if (info.isDir())
+        QDir(info.filePath()).removeRecursively();
+    else
+        QFile::remove(info.filePath());
+}
+
+void makeArchive(const std::vector<RigaFattura>& rows) {
+    removeArchive();
+    QVERIFY(Archive::creaSeManca());
+    SQLiteDatabase db;
+    QVERIFY(db.Connect());
+    for (const RigaFattura& row : rows) {
+        db.SQLExecute(Archive::inserisciFattura(row));
+        QVERIFY(!db.Error());
+        db.Commit();
+    }
+}
+
+QStringList rowsOf(const Listbox* list) {
+    QStringList rows;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->Cell(r, c);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// A click as the user makes it: the pointer moves over the cell, then presses.
+void clickCell(Listbox* list, int row, int column) {
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    QCursor::setPos(list->viewport()->mapToGlobal(cell.center()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void typeSearch(const QString& text) {
+    class mainWindow& w = mainWindow();
+    w.gui_ricercaFornitori->setText(text);
+    QTest::keyClick(w.gui_ricercaFornitori, Qt::Key_Return);
+}
+
+}  // namespace
+
+class TestSupplierList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        App().Event_Open();
+        makeArchive({
+            {0, "a.xml", "/f/a.xml", QStringLiteral("Rossi S.p.A."), "1", "2019-01-01", "C"},
+            {1, "b.xml", "/f/b.xml", QStringLiteral("Rossi S.p.A."), "2", "2019-06-15", "C"},
+            {2, "c.xml", "/f/c.xml", kArte, "A/7", "2019-06-15", "C"},
+            {3, "d.xml", "/f/d.xml", QStringLiteral("ACME srl"), "", "2018-03-03", "C"},
+            {4, "e.xml", "/f/e.xml", QStringLiteral("Acme Srl"), "9", "2018-03-04", "C"},
+        });
+        mainWindow();
+    }
+
+    void init() {
+        ShownBox::close();
+        QFile::remove(Paths::logFile());
+    }
+
+    void listsEverySupplierWithItsCount() {
+        class mainWindow& w = mainWindow();
+        w.ripopolaListBoxFornitori();
+        QStringList rows = rowsOf(w.listbox_fornitori);
+        rows.sort();  // no statement sorts: the database's order is not checked
+        QCOMPARE(rows, (QStringList{"1|ACME srl", "1|Acme Srl", "1|" + kArte, "2|Rossi S.p.A."}));
+        QVERIFY(logLines().isEmpty());  // the refill writes no log line
+        QVERIFY(!ShownBox::current().open);
+    }
+
+    void searchMatchesAnywhere_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("suppliers");
+        QTest::newRow("start") << QStringLiteral("Ros") << QStringList{"Rossi S.p.A."};
+        QTest::newRow("middle") << QStringLiteral("del") << QStringList{kArte};
+        QTest::newRow("end") << QStringLiteral("srl") << QStringList{"ACME srl", "Acme Srl"};
+        QTest::newRow("lower against capitals") << QStringLiteral("acme") << QStringList{"ACME srl", "Acme Srl"};
+        QTest::newRow("apostrophe") << QStringLiteral("L'A") << QStringList{kArte};
+        QTest::newRow("underscore is any letter") << QStringLiteral("R_ssi") << QStringList{"Rossi S.p.A."};
+        QTest::newRow("percent is any text") << QStringLiteral("Ro%A.") << QStringList{"Rossi S.p.A."};
+        QTest::newRow("nothing") << QStringLiteral("zzz") << QStringList{};
+        QTest::newRow("empty lists all") << QString() << QStringList{"ACME srl", "Acme Srl", kArte, "Rossi S.p.A."};
+    }
+    void searchMatchesAnywhere() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, suppliers);
+        typeSearch(text);
+        QStringList found;
+        for (int r = 0; r < mainWindow().listbox_fornitori->rowCount(); ++r)
+            found << mainWindow().listbox_fornitori->Cell(r, 1);
+        found.sort();
+        suppliers.sort();
+        QCOMPARE(found, suppliers);
+        const QStringList log = logLines();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(0), QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
+        QVERIFY(log.at(1).startsWith(QStringLiteral("mainWindow.gui_ricercaFornitori.keyDown - SELECT")));
+        QVERIFY2(log.at(1).contains(u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''), qPrintable(log.at(1)));
+    }
+
+    void otherKeysNeverFilter() {
+        class mainWindow& w = mainWindow();
+        typeSearch(QString());
+        const int all = w.listbox_fornitori->rowCount();
+        w.gui_ricercaFornitori->clear();
+        QTest::keyClicks(w.gui_ricercaFornitori, QStringLiteral("Ros"));
+        QCOMPARE(w.gui_ricercaFornitori->text(), QStringLiteral("Ros"));  // keys reach the field
+        QCOMPARE(w.listbox_fornitori->rowCount(), all);
+        QTest::keyClick(w.gui_ricercaFornitori, Qt::Key_Enter);  // the keypad's Enter searches too
+        QCOMPARE(w.listbox_fornitori->rowCount(), 1);
+    }
+
+    void clickingASupplierListsItsInvoices_data() {
+        QTest::addColumn<int>("column");
+        QTest::newRow("on the name") << 1;
+        QTest::newRow("on the count") << 0;
+    }
+    void clickingASupplierListsItsInvoices() {
+        QFETCH(int, column);
+        class mainWindow& w = mainWindow();
+        w.mostraManuale();
+        typeSearch(QStringLiteral("Rossi"));
+        QFile::remove(Paths::logFile());
+        clickCell(w.listbox_fornitori, 0, column);
+
+        QStringList invoices = rowsOf(w.listbox_fatture);
+        invoices.sort();
+        QCOMPARE(invoices, (QStringList{"0|1|2019-01-01", "1|2|2019-06-15"}));
+        QCOMPARE(w.label_listaFatture->text(), QStringLiteral("Rossi S.p.A."));
+        for (QWidget* on : std::initializer_list<QWidget*>{w.gui_dataInizioBtn, w.gui_dataFineBtn, w.gui_dataInizio,
+                                                           w.gui_dataFine, w.gui_cestinaDataInizio, w.gui_cestinaDataFine})
+            QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+        const QStringList log = logLines();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(0), QStringLiteral("mainWindow.listbox_fornitori.CellClick - Database connesso regolarmente"));
+        QVERIFY(log.at(1).startsWith(QStringLiteral("mainWindow.listbox_fornitori.CellClick - SELECT")));
+        QVERIFY(log.at(1).contains(QStringLiteral("'Rossi S.p.A.'")));
+    }
+
+    void aSupplierWithAnApostropheIsMatched() {
+        class mainWindow& w = mainWindow();
+        typeSearch(QStringLiteral("Arte"));
+        clickCell(w.listbox_fornitori, 0, 1);
+        QCOMPARE(rowsOf(w.listbox_fatture), QStringList{"2|A/7|2019-06-15"});
+        QCOMPARE(w.label_listaFatture->text(), kArte);
+    }
+
+    void aClickBelowTheRowsDoesNothing() {
+        class mainWindow& w = mainWindow();
+        typeSearch(QStringLiteral("Arte"));
+        w.listbox_fatture->DeleteAllRows();
+        w.label_listaFatture->setText(QStringLiteral("prima"));
+        QFile::remove(Paths::logFile());
+        const QPoint below(40, 10 * Listbox::kRowHeight);
+        QCursor::setPos(w.listbox_fornitori->viewport()->mapToGlobal(below));
+        QTest::mouseClick(w.listbox_fornitori->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(w.label_listaFatture->text(), QStringLiteral("prima"));
+        QVERIFY(logLines().isEmpty());
+    }
+
+    void archiveProblems_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing file") << QStringLiteral("missing");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("a text file") << QStringLiteral("text");
+    }
+    void archiveProblems() {
+        QFETCH(QString, kind);
+        class mainWindow& w = mainWindow();
+        typeSearch(QString());
+        const QStringList before = rowsOf(w.listbox_fornitori);
+        removeArchive();
+        if (kind == u"folder")
+            QDir().mkpath(Paths::databaseFile());
+        if (kind == u"text") {
+            QFile text(Paths::databaseFile());
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("questo non è un database\n");
+        }
+        ShownBox::close();
+        QFile::remove(Paths::logFile());
+
+        // The refill stays silent and keeps its rows.
+        w.ripopolaListBoxFornitori();
+        QVERIFY(!ShownBox::current().open);
+        QCOMPARE(rowsOf(w.listbox_fornitori), before);
+
+        // Return in the search field reports it.
+        typeSearch(QStringLiteral("x"));
+        ShownBox box = ShownBox::current();
+        QVERIFY(box.open);
+        QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi al database"));
+        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"));
+        QVERIFY(!box.spiega.isEmpty());
+        QCOMPARE(rowsOf(w.listbox_fornitori), before);
+        QCOMPARE(logLines(), QStringList{QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") + box.spiega});
+
+        // So does a click on a supplier, which changes nothing else.
+        ShownBox::close();
+        w.label_listaFatture->setText(QStringLiteral("prima"));
+        clickCell(w.listbox_fornitori, 0, 1);
+        box = ShownBox::current();
+        QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi al database"));
+        QCOMPARE(box.dove, QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"));
+        QCOMPARE(w.label_listaFatture->text(), QStringLiteral("prima"));
+        QCOMPARE(logLines().last(), QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. Error: ") + box.spiega);
+        removeArchive();
+    }
+
+    void aDatabaseWithoutTheTable() {
+        removeArchive();
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(Paths::databaseFile().toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE altro (x TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        // A fresh window fills its list twice at start, each time with the box.
+        mainWindow().close();
+        QTRY_VERIFY(mainWindow::existing() == nullptr);
+        ShownBox::close();
+        mainWindow();
+        ShownBox box = ShownBox::current();
+        QVERIFY(box.open);
+        QCOMPARE(box.cosa, QStringLiteral("Impossibile eseguire la query SQL"));
+        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"));
+        QVERIFY(box.spiega.contains(QStringLiteral("fatture")));
+        QCOMPARE(mainWindow().listbox_fornitori->rowCount(), 0);
+
+        ShownBox::close();
+        typeSearch(QStringLiteral("x"));
+        box = ShownBox::current();
+        QCOMPARE(box.cosa, QStringLiteral("Impossibile effettuare la query SQL"));
+        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"));
+        QCOMPARE(mainWindow().listbox_fornitori->rowCount(), 0);
+    }
+};
+
+BRUVALLINA_TEST_MAIN(TestSupplierList)
+#include "test_supplier_list.moc"
