@@ -27,6 +27,8 @@ xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPt
 
 xsltSecurityPrefsPtr g_security = nullptr;
 
+void ignoreTransformError(void*, const char*, ...) {}
+
 void initialise() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -174,6 +176,8 @@ QString XmlDocument::Transform(const QByteArray& xslt) const {
     if (!context)
         return QString();
     xsltSetCtxtSecurityPrefs(g_security, context);
+    // A refused read is an ordinary outcome here, not for stderr.
+    xsltSetTransformErrorFunc(context, nullptr, ignoreTransformError);
     xmlDocPtr result = xsltApplyStylesheetUser(sheet, m_doc.get(), nullptr, nullptr, nullptr, context);
     xsltFreeTransformContext(context);
     if (!result)

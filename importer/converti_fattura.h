@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// The archive rebuild's decoder: the XML text of the invoice at that native
+// path, or, for a file it refuses, "" or "IMPOSSIBILE CARICARE" (neither is a
+// well-formed document). Shows nothing and touches no window, so the rebuild
+// worker can call it on its own thread; it logs through App().Log.
+QString convertiFatturaInStringa(const QString& nativePath);
