@@ -28,6 +28,7 @@
 #include "shell/widgets.h"
 #include "viewer/anchors.h"
 #include "viewer/html_viewer.h"
+#include "viewer/invoice_display.h"
 #include "viewer/listbox.h"
 #include "viewer/search_picture.h"
 #include "viewer/xml.h"
@@ -489,4 +490,34 @@ bool mainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>&) {}
+void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>& file) {
+    const QString baseFile = freshPageFile();
+    const DecodedInvoice invoice = caricaSingolaFattura(*this, file);
+    if (invoice.outcome == DecodeOutcome::NoFile) {
+        gui_stampaFatturaSingola->setEnabled(false);
+        return;
+    }
+    if (!invoice.document)
+        return;  // refused: the decoding has said why
+    App().fileXML = invoice.document;
+    HTMLVisore->LoadPage(App().fileXML->Transform(stylesheetNamed(gui_popUpXSL->currentText())), baseFile);
+    gui_stampaFatturaSingola->setEnabled(true);
+    gui_stampaFatturaSingola->repaint();
+    gui_popUpXSL->setEnabled(true);
+}
+
+void mainWindow::setFileLabels(const QString& name, const QString& extension) {
+    gui_filename->setText(name);
+    gui_filetype->setText(extension);
+}
+
+QString mainWindow::fileTypeLabel() const { return gui_filetype->text(); }
+
+void mainWindow::clearFileLabels() {
+    gui_filename->setText(QString());
+    gui_filetype->setText(QString());
+}
+
+void mainWindow::mostraBox(const QString& cosa, const QString& dove, const QString& spiega, qint32 tipo) {
+    App().mostraBox(cosa, dove, spiega, tipo);
+}

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "viewer/invoice_display.h"
+
 class Anchors;
 class HTMLViewer;
 class Listbox;
@@ -18,7 +20,7 @@ class SearchPicture;
 
 // The main window: suppliers on the left, one supplier's invoices in the
 // middle, the invoice or the manual on the right.
-class mainWindow : public QMainWindow {
+class mainWindow : public QMainWindow, public InvoiceDisplay {
 public:
     mainWindow();
     ~mainWindow() override;
@@ -50,9 +52,15 @@ public:
     // The Open events of the controls that handle one, as created.
     void raiseControlOpenEvents();
 
-    void mostraManuale();
+    void mostraManuale() override;
     void CaricaSingolaFatturaConFolderitem(const std::optional<QString>& file);
     void ripopolaListBoxFornitori();
+
+    // What loading an invoice needs of the window.
+    void setFileLabels(const QString& name, const QString& extension) override;
+    QString fileTypeLabel() const override;
+    void clearFileLabels() override;
+    void mostraBox(const QString& cosa, const QString& dove, const QString& spiega, qint32 tipo) override;
 
     void gui_popUpXSL_Open();
     void gui_popUpXSL_Change();
