@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QLabel>
@@ -33,9 +34,13 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 App::~App() {
     // Windows and menus go before the application object they need. Windows
     // closed just before the end may still wait for their deferred delete.
+    // Deleting one window may delete others of the list (its own popups).
+    QList<QPointer<QWidget>> windows;
     for (QWidget* window : topLevelWidgets())
         if (window->testAttribute(Qt::WA_DeleteOnClose))
-            delete window;
+            windows << window;
+    for (const QPointer<QWidget>& window : std::as_const(windows))
+        delete window.data();
     m_menuBar.reset();
     m_temporary.reset();
 }
