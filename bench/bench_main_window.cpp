@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     typical.lines = 12;
     const QByteArray plain = Fixtures::invoice(typical);
     Fixtures::Invoice large;
-    large.lines = 5200;
+    large.lines = 8600;  // about 2 MB of XML
     const QByteArray big = Fixtures::invoice(large);
 
     const struct {
