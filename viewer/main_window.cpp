@@ -90,14 +90,33 @@ const QByteArray& stylesheetNamed(const QString& name) {
     return App::kFoglioDiStileXSL_originaleTivendo();
 }
 
-// Each result row becomes a row of the list, column by column, in the order
-// the database gives them.
-void copyRows(RecordSet& rows, Listbox* list) {
+// Connects to the archive; a failure is logged and shown in the handler's own words.
+bool connectOrReport(SQLiteDatabase& db, const QString& place, const QString& headline, const QString& where) {
+    if (db.Connect())
+        return true;
+    App().Log(place + QStringLiteral(" - The database couldn't be opened. Error: ") + db.ErrorMessage());
+    App().mostraBox(headline, where, db.ErrorMessage(), 3);
+    return false;
+}
+
+// Runs a query and copies its rows into the list, column by column, in the
+// order the database gives them. A failed query is shown in the handler's own
+// words and rolled back, and the list stays as it was left (empty).
+bool selectIntoList(SQLiteDatabase& db, const SQLStatement& query, Listbox* list, const QString& headline,
+                    const QString& where) {
+    RecordSet rows = db.SQLSelect(query);
+    if (db.Error()) {
+        App().mostraBox(headline, where, db.ErrorMessage(), 3);
+        db.Rollback();
+        return false;
+    }
+    db.Commit();
     for (; !rows.Eof(); rows.MoveNext()) {
         list->AddRow();
         for (int i = 1; i <= rows.FieldCount(); ++i)
             list->setCell(list->LastIndex(), i - 1, rows.IdxField(i).StringValue());
     }
+    return true;
 }
 
 }  // namespace
@@ -404,15 +423,8 @@ void mainWindow::ripopolaListBoxFornitori() {
     if (!db.Connect())
         return;  // no archive yet: the list stays as it is, silently
     listbox_fornitori->DeleteAllRows();
-    RecordSet rows = db.SQLSelect(Archive::listaFornitori());
-    if (db.Error()) {
-        App().mostraBox(QStringLiteral("Impossibile eseguire la query SQL"),
-                        QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"), db.ErrorMessage(), 3);
-        db.Rollback();
-        return;
-    }
-    db.Commit();
-    copyRows(rows, listbox_fornitori);
+    selectIntoList(db, Archive::listaFornitori(), listbox_fornitori, QStringLiteral("Impossibile eseguire la query SQL"),
+                   QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"));
 }
 
 int mainWindow::rowUnderPointer(const Listbox* list) {
@@ -427,26 +439,17 @@ bool mainWindow::listbox_fornitori_CellClick(int, int, int, int) {
     const QString fornitore = listbox_fornitori->Cell(row, 1);
 
     SQLiteDatabase db;
-    if (!db.Connect()) {
-        App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. Error: ") +
-                  db.ErrorMessage());
-        App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
-                        QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"), db.ErrorMessage(), 3);
+    if (!connectOrReport(db, QStringLiteral("mainWindow.listbox_fornitori.CellClick"),
+                         QStringLiteral("Impossibile connettersi al database"),
+                         QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick")))
         return false;
-    }
     App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - Database connesso regolarmente"));
     listbox_fatture->DeleteAllRows();
     const SQLStatement query = Archive::fattureFornitore(fornitore);
     App().Log(QStringLiteral("mainWindow.listbox_fornitori.CellClick - ") + db.ExpandedSQL(query));
-    RecordSet rows = db.SQLSelect(query);
-    if (db.Error()) {
-        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
-                        QStringLiteral("Locazione:mainWindow.listbox_fornitori.CellClick"), db.ErrorMessage(), 3);
-        db.Rollback();
+    if (!selectIntoList(db, query, listbox_fatture, QStringLiteral("Impossibile effettuare la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.listbox_fornitori.CellClick")))
         return false;
-    }
-    db.Commit();
-    copyRows(rows, listbox_fatture);
 
     for (QWidget* control : std::initializer_list<QWidget*>{gui_dataFineBtn, gui_dataInizioBtn, gui_dataInizio,
                                                             gui_dataFine, gui_cestinaDataFine, gui_cestinaDataInizio})
@@ -461,26 +464,16 @@ bool mainWindow::gui_ricercaFornitori_KeyDown(int key) {
         return false;  // typing goes on into the field; the list is filtered on Return only
 
     SQLiteDatabase db;
-    if (!db.Connect()) {
-        App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") +
-                  db.ErrorMessage());
-        App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
-                        QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), db.ErrorMessage(), 3);
+    if (!connectOrReport(db, QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown"),
+                         QStringLiteral("Impossibile connettersi al database"),
+                         QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown")))
         return true;
-    }
     App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
     listbox_fornitori->DeleteAllRows();
     const SQLStatement query = Archive::ricercaFornitori(gui_ricercaFornitori->text());
     App().Log(QStringLiteral("mainWindow.gui_ricercaFornitori.keyDown - ") + db.ExpandedSQL(query));
-    RecordSet rows = db.SQLSelect(query);
-    if (db.Error()) {
-        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
-                        QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), db.ErrorMessage(), 3);
-        db.Rollback();
-        return true;
-    }
-    db.Commit();
-    copyRows(rows, listbox_fornitori);
+    selectIntoList(db, query, listbox_fornitori, QStringLiteral("Impossibile effettuare la query SQL"),
+                   QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"));
     return true;
 }
 

@@ -15,19 +15,7 @@
 #include "shell/pictures.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
-
-namespace {
-
-// Receives the addresses the program asks the desktop to open.
-class UrlSink : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
-}  // namespace
+#include "support/url_sink.h"
 
 class TestWindows : public QObject {
     Q_OBJECT

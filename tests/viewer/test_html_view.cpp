@@ -5,19 +5,11 @@
 
 #include "shell/app.h"
 #include "support/test_main.h"
+#include "support/url_sink.h"
 #include "support/view_text.h"
 #include "viewer/html_viewer.h"
 
 namespace {
-
-// Receives the addresses the program asks the desktop to open.
-class UrlSink : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 QString page(const QString& body) {
     return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">%1</body></html>").arg(body);
