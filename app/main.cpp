@@ -1,32 +1,10 @@
+#include "app/file_commands.h"
 #include "shell/app.h"
 #include "shell/archive.h"
-#include "shell/paths.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
-#include "viewer/html_viewer.h"
+#include "shell/paths.h"
 #include "viewer/main_window.h"
-
-namespace {
-
-// The File commands that act on the main window: each reaches it through its
-// accessor, which builds a new one when it was closed.
-void addFileMenuHandlers(class App& app) {
-    app._AddMenuHandler(QStringLiteral("FileAbout"), [] { return App()._FileAbout_Action(); });
-    app._AddMenuHandler(QStringLiteral("FileCaricafattura"), [] {
-        apriFattura(mainWindow());
-        return true;
-    });
-    app._AddMenuHandler(QStringLiteral("FileStampafattura"), [] {
-        mainWindow().HTMLVisore->Print(true);
-        return true;
-    });
-    app._AddMenuHandler(QStringLiteral("FileMostrailmanuale"), [] {
-        mainWindow().mostraManuale();
-        return true;
-    });
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     App::prepareProcess();

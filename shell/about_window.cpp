@@ -49,6 +49,7 @@ aboutWindow::aboutWindow() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHi
     setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("Informazioni sulla Bruvallina"));
     setFixedSize(478, 474);
+    Widgets::centreOnMainScreen(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 #include <unistd.h>
 
@@ -23,11 +26,15 @@ struct App::TemporaryFolder {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("bruvallina"));
-    setApplicationDisplayName(QStringLiteral("Bruvallina"));
     setApplicationVersion(QStringLiteral("%1.%2").arg(MajorVersion()).arg(MinorVersion()));
     setDesktopFileName(QStringLiteral("bruvallina"));
     // The main window turns this on when it opens.
     setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs (open, print) speak Italian too.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
     m_log = std::make_unique<LogFile>(Paths::logFile());
 }
 

@@ -8,8 +8,8 @@ namespace BuildInfo {
 int majorVersion();
 int minorVersion();
 
-// The moment of the build (honours SOURCE_DATE_EPOCH for reproducible builds).
-// A fresh value on every call.
+// The day of the build (UTC, honouring SOURCE_DATE_EPOCH for reproducible
+// builds), at midnight. A fresh value on every call.
 QDateTime buildDate();
 
 // Where the resources folder lies, relative to the folder of the executable.

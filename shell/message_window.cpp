@@ -29,6 +29,7 @@ messageWindow::messageWindow()
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QString());
     setFixedSize(600, 239);
+    Widgets::centreOnMainScreen(this);
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(20, 20, 64, 64);

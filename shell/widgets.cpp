@@ -1,6 +1,8 @@
 #include "shell/widgets.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 
 namespace Widgets {
@@ -19,6 +21,11 @@ void fitCaption(QWidget* widget) {
         font.setPixelSize(font.pixelSize() - 1);
         widget->setFont(font);
     }
+}
+
+void centreOnMainScreen(QWidget* window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize, bool bold) {

@@ -19,6 +19,9 @@ void setFontSize(QWidget* widget, int size, bool bold = false);
 // window was designed with.
 void fitCaption(QWidget* widget);
 
+// Places a window at the centre of the main screen.
+void centreOnMainScreen(QWidget* window);
+
 // A one-line label that never reads its text as rich text.
 QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize = 0, bool bold = false);
 QFrame* separator(QWidget* parent, const QRect& geometry);

@@ -155,8 +155,7 @@ mainWindow::mainWindow() {
     setMaximumSize(32000, 32000);
     createControls();
     resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    Widgets::centreOnMainScreen(this);
 }
 
 mainWindow::~mainWindow() = default;
@@ -302,7 +301,8 @@ void mainWindow::Event_Open() {
     App().Log(QStringLiteral("mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata"));
     showMaximized();
     // Never more than the screen offers: a small screen keeps the window usable.
-    QSize minimum(kMinimumWidth, kMinimumHeight);
+    // The minimum is the content's; the menu bar comes on top of it.
+    QSize minimum(kMinimumWidth, kMinimumHeight + menuBar()->sizeHint().height());
     if (QScreen* screen = this->screen())
         minimum = minimum.boundedTo(screen->availableSize());
     setMinimumSize(minimum);

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 #include "shell/app.h"
 #include "shell/file_types.h"
@@ -160,7 +161,20 @@ private slots:
         QCOMPARE(type.Name, QStringLiteral("XML"));
         QCOMPARE(type.Extensions, QStringLiteral("xml;p7m"));
         QVERIFY(type.Imported);
-        QCOMPARE(type.nameFilter(), QStringLiteral("XML (*.[xX][mM][lL] *.[pP]7[mM])"));
+        // The dialog's patterns: both extensions, any letter case, nothing else.
+        const QString filter = type.nameFilter();
+        QVERIFY(filter.startsWith(QStringLiteral("XML (")));
+        const QStringList patterns = filter.mid(5, filter.size() - 6).split(u' ');
+        auto offered = [&](const QString& name) {
+            for (const QString& pattern : patterns)
+                if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(name).hasMatch())
+                    return true;
+            return false;
+        };
+        for (const char* name : {"IT01_1.xml", "IT01_1.XML", "a.Xml", "IT01_1.xml.p7m", "IT01_1.P7M", "b.p7M"})
+            QVERIFY2(offered(QString::fromUtf8(name)), name);
+        for (const char* name : {"a.txt", "a.xml.bak", "a.p7s", "xml", "a.pdf"})
+            QVERIFY2(!offered(QString::fromUtf8(name)), name);
     }
 
     void quitClosesDocumentWindowsLastAndStopsAtARefusal() {

@@ -76,11 +76,8 @@ private slots:
         QTRY_VERIFY(messageWindow::existing() == nullptr);  // closing discards it
     }
 
-    void theCallerGoesOnWhileTheBoxIsOpen() {
-        bool after = false;
-        App().mostraBox(QStringLiteral("x"), QString(), QString(), 2);
-        after = true;
-        QVERIFY(after);
+    void theBoxIsModalButDoesNotWait() {
+        App().mostraBox(QStringLiteral("x"), QString(), QString(), 2);  // returns with the box open
         QVERIFY(ShownBox::current().open);
         QVERIFY(messageWindow::existing()->isModal());
     }

@@ -211,7 +211,7 @@ private slots:
         w.gui_caricaftt->click();
         QCOMPARE(title, QStringLiteral("Scegli un file XML o PM7"));
         QCOMPARE(start, QStringLiteral("/non/esiste/piu"));  // handed over unchecked, without a message
-        QCOMPARE(filter, QStringLiteral("XML (*.[xX][mM][lL] *.[pP]7[mM])"));
+        QCOMPARE(filter, FileAccettati::xml().nameFilter());
 
         // Cancelled: only the print button goes off, the invoice stays.
         ShownBox box = ShownBox::current();
