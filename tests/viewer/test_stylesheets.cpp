@@ -602,6 +602,46 @@ private slots:
                  QStringList({"* Operazione soggetta"}));
     }
 
+    // A reference naming consecutive lines heads their run once; a line with
+    // its own text of that kind stands in for it, so the run starts again after.
+    void referenceRuns_data() {
+        QTest::addColumn<QByteArray>("references");
+        QTest::addColumn<QList<Change>>("lineTexts");
+        QTest::addColumn<QStringList>("rows");
+        const auto ddt = [](std::initializer_list<const char*> lines) {
+            QByteArray xml = "<DatiDDT><NumeroDDT>D-1</NumeroDDT>";
+            for (const char* n : lines)
+                xml += "<RiferimentoNumeroLinea>" + QByteArray(n) + "</RiferimentoNumeroLinea>";
+            return xml + "</DatiDDT>";
+        };
+        const auto own = [](int line, const char* kind) {
+            const QByteArray number = "<NumeroLinea>" + QByteArray::number(line) + "</NumeroLinea>";
+            return QList<Change>{{number, number + "<OpzPreLinea" + kind + ">Propria</OpzPreLinea" + kind + ">"}};
+        };
+        QTest::newRow("one run") << ddt({"1", "2", "3"}) << QList<Change>()
+                                 << QStringList({"DDT D-1", "Riga 1", "Riga 2", "Riga 3"});
+        QTest::newRow("two runs") << ddt({"1", "3"}) << QList<Change>()
+                                  << QStringList({"DDT D-1", "Riga 1", "Riga 2", "DDT D-1", "Riga 3"});
+        QTest::newRow("own DDT text on the first line") << ddt({"1", "2"}) << own(1, "DatiDDT")
+                                                        << QStringList({"Propria", "Riga 1", "DDT D-1", "Riga 2", "Riga 3"});
+        QTest::newRow("own DDT text inside the run") << ddt({"1", "2", "3"}) << own(2, "DatiDDT")
+                                                     << QStringList({"DDT D-1", "Riga 1", "Propria", "Riga 2", "DDT D-1", "Riga 3"});
+        QTest::newRow("own order text on the first line")
+            << QByteArray("<DatiOrdineAcquisto><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea><RiferimentoNumeroLinea>2"
+                          "</RiferimentoNumeroLinea><IdDocumento>O-1</IdDocumento></DatiOrdineAcquisto>")
+            << own(1, "DatiOrdineAcquisto") << QStringList({"Propria", "Riga 1", "Vs.Ord. O-1", "Riga 2", "Riga 3"});
+        QTest::newRow("another kind's text keeps the run") << ddt({"1", "2"}) << own(1, "DatiOrdineAcquisto")
+                                                           << QStringList({"DDT D-1", "Propria", "Riga 1", "Riga 2", "Riga 3"});
+    }
+    void referenceRuns() {
+        QFETCH(QByteArray, references);
+        QFETCH(QList<Change>, lineTexts);
+        QFETCH(QStringList, rows);
+        const QByteArray xml = changed(withLines(3, {}), QList<Change>{{"</DatiGenerali>", references + "</DatiGenerali>"}} + lineTexts);
+        for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")})
+            QCOMPARE(HtmlPage(render(sheet, xml)).texts(kLinee + QStringLiteral("/tbody/tr/td[2]")), rows);
+    }
+
     void releaseMark_data() {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<int>("lines");
