@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -439,6 +440,50 @@ private slots:
         const HtmlPage page(render(sheet, minima(changes)));
         QCOMPARE(page.count(xpath), 1);
         QCOMPARE(page.text(xpath), expected);
+    }
+
+    // AssoSoftware words each document type in small letters within one pair
+    // of parentheses, keeping the acronyms that Standard's label has.
+    void assoSoftwareDocumentTypes_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("label");  // null: only the form is checked
+        const QList<std::pair<const char*, const char*>> listed = {
+            {"TD01", "(fattura)"},
+            {"TD02", "(acconto/anticipo su fattura)"},
+            {"TD03", "(acconto/anticipo su parcella)"},
+            {"TD04", "(nota di credito)"},
+            {"TD05", "(nota di debito)"},
+            {"TD06", "(parcella)"},
+            {"TD20", "(autofattura)"},
+            {"TD07", "(fattura semplificata)"},
+            {"TD08", "(nota di credito semplificata)"},
+            {"TD09", "(nota di debito semplificata)"},
+            {"TD19", "(integrazione/autofattura per acquisto di beni ex art. 17 c. 2 DPR 633/72)"},
+            {"TD28", "(acquisti da San Marino con IVA - fattura cartacea)"},
+        };
+        for (const auto& [code, label] : listed)
+            QTest::newRow(code) << QByteArray(code) << QString::fromUtf8(label);
+        for (int n = 16; n <= 29; ++n)
+            if (n != 19 && n != 20 && n != 28)
+                QTest::addRow("TD%d", n) << "TD" + QByteArray::number(n) << QString();
+    }
+    void assoSoftwareDocumentTypes() {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, label);
+        const QList<Change> change = {{"<TipoDocumento>TD01</TipoDocumento>", "<TipoDocumento>" + code + "</TipoDocumento>"}};
+        const QString prefix = QString::fromLatin1(code) + u' ';
+        const QString standard = HtmlPage(render(QStringLiteral("Standard"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
+        const QString asw = HtmlPage(render(QStringLiteral("AssoSoftware"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
+        QVERIFY2(standard.startsWith(prefix) && asw.startsWith(prefix), qPrintable(standard + QStringLiteral(" / ") + asw));
+        const QString words = asw.mid(prefix.size());
+        if (!label.isNull())
+            QCOMPARE(words, label);
+        QVERIFY2(words.startsWith(u'(') && words.endsWith(u')') && !words.mid(1).contains(u'('), qPrintable(words));
+        QVERIFY2(words.at(1).isLower(), qPrintable(words));
+        static const QRegularExpression acronym(QStringLiteral("\\b[A-Z]{2,}\\b"));
+        for (const QRegularExpressionMatch& match : acronym.globalMatch(standard.mid(prefix.size())))
+            QVERIFY2(words.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(match.captured()))),
+                     qPrintable(match.captured() + QStringLiteral(" in ") + words));
     }
 
     void numbers_data() {
