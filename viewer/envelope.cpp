@@ -66,7 +66,16 @@ QByteArray DecodeBase64(QByteArrayView text) {
     char* out = bytes.data();
     quint32 bits = 0;
     int count = 0;  // bits held, fewer than 8 between characters
-    for (const char c : text) {
+    bool lineStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // PEM armour ("-----BEGIN PKCS7-----"): its letters are Base64 characters too.
+        if (lineStart && text.sliced(i).startsWith("-----")) {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+            continue;
+        }
+        lineStart = c == '\n';
         if (c == '=')
             break;
         const int value = kBase64[static_cast<unsigned char>(c)];

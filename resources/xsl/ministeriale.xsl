@@ -159,7 +159,7 @@
                               <xsl:when test=". = 'RF17'"> (IVA per cassa - art. 32-bis, D.L. 83/2012)</xsl:when>
                               <xsl:when test=". = 'RF18'"> (altro)</xsl:when>
                               <xsl:when test=". = 'RF19'"> (Regime forfettario)</xsl:when>
-                              <xsl:when test=". = 'RF20'"> (regime transfrontaliero di franchigia IVA - direttiva UE 2020/285)</xsl:when>
+                              <xsl:when test=". = 'RF20'"> (Regime transfrontaliero di Franchigia IVA - Direttiva UE 2020/285)</xsl:when>
                               <xsl:otherwise> (!!! codice non previsto !!!)</xsl:otherwise>
                             </xsl:choose>
                           </li>

@@ -41,12 +41,12 @@ private slots:
 
     void loadShowsTheChosenInvoiceAndManualGoesBack() {
         QTemporaryDir dir;
-        Fixtures::Invoice spec;
-        spec.supplier = "Dal Menu Srl";
+        Fixtures::Invoice wanted;
+        wanted.supplier = "Dal Menu Srl";
         const QString path = dir.filePath(QStringLiteral("menu.xml"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Fixtures::invoice(spec));
+        file.write(Fixtures::invoice(wanted));
         file.close();
         mainWindow::setFileChooser([&](const QString&, const QString&, const QString&) { return std::optional(path); });
 

@@ -13,20 +13,20 @@
 
 namespace Fixtures {
 
-QByteArray invoice(const Invoice& spec) {
-    const QByteArray& e = spec.lineEnd;
+QByteArray invoice(const Invoice& wanted) {
+    const QByteArray& e = wanted.lineEnd;
     QByteArray xml;
-    if (spec.byteOrderMark)
+    if (wanted.byteOrderMark)
         xml += "\xEF\xBB\xBF";
-    if (!spec.declaration.isEmpty())
-        xml += spec.declaration + e;
-    xml += "<" + spec.root + " versione=\"FPR12\" " + spec.rootNamespace + ">" + e;
+    if (!wanted.declaration.isEmpty())
+        xml += wanted.declaration + e;
+    xml += "<" + wanted.root + " versione=\"FPR12\" " + wanted.rootNamespace + ">" + e;
     xml += "  <FatturaElettronicaHeader>" + e;
     xml += "    <DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice>"
            "</IdTrasmittente><ProgressivoInvio>00001</ProgressivoInvio><FormatoTrasmissione>FPR12"
            "</FormatoTrasmissione><CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione>" + e;
     xml += "    <CedentePrestatore><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890"
-           "</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>" + spec.supplier +
+           "</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>" + wanted.supplier +
            "</Denominazione></Anagrafica><RegimeFiscale>RF01</RegimeFiscale></DatiAnagrafici></CedentePrestatore>" + e;
     xml += "    <CessionarioCommittente><DatiAnagrafici><CodiceFiscale>BNCNNA80A41H501X</CodiceFiscale>"
            "<Anagrafica><Nome>Anna</Nome><Cognome>Bianchi</Cognome></Anagrafica></DatiAnagrafici>"
@@ -36,20 +36,20 @@ QByteArray invoice(const Invoice& spec) {
     xml += "    <DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento><Divisa>EUR</Divisa>"
            "<Data>2019-10-02</Data><Numero>123/A</Numero></DatiGeneraliDocumento></DatiGenerali>" + e;
     xml += "    <DatiBeniServizi>" + e;
-    for (int line = 1; line <= spec.lines; ++line) {
+    for (int line = 1; line <= wanted.lines; ++line) {
         const QByteArray n = QByteArray::number(line);
         xml += "      <DettaglioLinee><NumeroLinea>" + n + "</NumeroLinea><Descrizione>" +
-               (line == 1 ? spec.description : "Riga " + n) +
+               (line == 1 ? wanted.description : "Riga " + n) +
                "</Descrizione><Quantita>1.00</Quantita><PrezzoUnitario>10.00</PrezzoUnitario>"
                "<PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>" + e;
     }
     xml += "      <DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>" +
-           QByteArray::number(spec.lines * 10) + ".00</ImponibileImporto><Imposta>" +
-           QByteArray::number(spec.lines * 2.2, 'f', 2) +
+           QByteArray::number(wanted.lines * 10) + ".00</ImponibileImporto><Imposta>" +
+           QByteArray::number(wanted.lines * 2.2, 'f', 2) +
            "</Imposta><EsigibilitaIVA>I</EsigibilitaIVA></DatiRiepilogo>" + e;
     xml += "    </DatiBeniServizi>" + e;
     xml += "  </FatturaElettronicaBody>" + e;
-    xml += "</" + spec.root + ">" + e;
+    xml += "</" + wanted.root + ">" + e;
     return xml;
 }
 

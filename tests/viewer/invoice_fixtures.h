@@ -19,7 +19,7 @@ struct Invoice {
     QByteArray lineEnd = "\n";
     bool byteOrderMark = false;
 };
-QByteArray invoice(const Invoice& spec = {});
+QByteArray invoice(const Invoice& wanted = {});
 
 struct Signing {
     bool cades = false;   // signing-certificate-v2 attribute, as CAdES signers add

@@ -452,9 +452,9 @@ private slots:
         };
         const Fixtures::Invoice accented{.description = kDescriptionUtf8};
         const auto with = [&](auto change) {
-            Fixtures::Invoice spec = accented;
-            change(spec);
-            return Fixtures::invoice(spec);
+            Fixtures::Invoice wanted = accented;
+            change(wanted);
+            return Fixtures::invoice(wanted);
         };
 
         xml("xml: byte-order mark", with([](auto& s) { s.byteOrderMark = true; }));
@@ -578,11 +578,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, enveloped);
         const QString secret = place(QStringLiteral("segreto.txt"), Entry::File, "TOPSECRET");
-        Fixtures::Invoice spec;
-        spec.declaration += "\n<!DOCTYPE p:FatturaElettronica [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]>";
-        spec.supplier = "&x;";
-        spec.description = "&x;";
-        const QByteArray hostile = Fixtures::invoice(spec);
+        Fixtures::Invoice wanted;
+        wanted.declaration += "\n<!DOCTYPE p:FatturaElettronica [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]>";
+        wanted.supplier = "&x;";
+        wanted.description = "&x;";
+        const QByteArray hostile = Fixtures::invoice(wanted);
         FakeWindow window;
         const Run run = decodeBoth(place(name, Entry::File, enveloped ? Fixtures::signedDer(hostile) : hostile), window);
         QVERIFY(run.shown.document);

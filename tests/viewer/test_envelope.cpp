@@ -99,6 +99,11 @@ private slots:
         QTest::newRow("padding split by a line end") << QByteArray("QQ=\r\n=") << QByteArray("A");
         QTest::newRow("nothing read after the padding") << QByteArray("QQ==QUJD") << QByteArray("A");
         QTest::newRow("a lone last character") << QByteArray("QUJDR") << QByteArray("ABC");
+        QTest::newRow("PEM armour") << "-----BEGIN PKCS7-----\n" + Fixtures::base64(envelope, 64, "\n") +
+                                           "-----END PKCS7-----\n"
+                                    << envelope;
+        QTest::newRow("PEM armour, CRLF, unpadded end") << QByteArray("-----BEGIN PKCS7-----\r\nQUI\r\n-----END PKCS7-----")
+                                                        << QByteArray("AB");
     }
     void base64ToleratesLinesAndBlanks() {
         QFETCH(QByteArray, text);

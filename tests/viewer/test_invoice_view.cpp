@@ -33,9 +33,9 @@ QString writeFile(const QString& name, const QByteArray& bytes) {
 }
 
 QByteArray invoiceOf(const QByteArray& supplier) {
-    Fixtures::Invoice spec;
-    spec.supplier = supplier;
-    return Fixtures::invoice(spec);
+    Fixtures::Invoice wanted;
+    wanted.supplier = supplier;
+    return Fixtures::invoice(wanted);
 }
 
 QStringList logLines() {

@@ -389,7 +389,7 @@ private slots:
         QTest::newRow("RF14") << "RegimeFiscale" << 0 << "RF14"
             << "Regime fiscale: RF14 (rivendita beni usati, oggetti d\u2019arte, d\u2019antiquariato o da collezione)";
         QTest::newRow("RF20") << "RegimeFiscale" << 0 << "RF20"
-            << "Regime fiscale: RF20 (regime transfrontaliero di franchigia IVA - direttiva UE 2020/285)";
+            << "Regime fiscale: RF20 (Regime transfrontaliero di Franchigia IVA - Direttiva UE 2020/285)";
         QTest::newRow("RF21") << "RegimeFiscale" << 0 << "RF21" << "Regime fiscale: RF21 " + kNotForeseen;
         QTest::newRow("MP22") << "ModalitaPagamento" << 0 << "MP22" << "Modalità: MP22 (Trattenuta su somme già riscosse)";
         QTest::newRow("MP99") << "ModalitaPagamento" << 0 << "MP99" << "Modalità: MP99 " + kNotForeseen;
