@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -441,6 +442,50 @@ private slots:
         QCOMPARE(page.text(xpath), expected);
     }
 
+    // AssoSoftware words each document type in small letters within one pair
+    // of parentheses, keeping the acronyms that Standard's label has.
+    void assoSoftwareDocumentTypes_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("label");  // null: only the form is checked
+        const QList<std::pair<const char*, const char*>> listed = {
+            {"TD01", "(fattura)"},
+            {"TD02", "(acconto/anticipo su fattura)"},
+            {"TD03", "(acconto/anticipo su parcella)"},
+            {"TD04", "(nota di credito)"},
+            {"TD05", "(nota di debito)"},
+            {"TD06", "(parcella)"},
+            {"TD20", "(autofattura)"},
+            {"TD07", "(fattura semplificata)"},
+            {"TD08", "(nota di credito semplificata)"},
+            {"TD09", "(nota di debito semplificata)"},
+            {"TD19", "(integrazione/autofattura per acquisto di beni ex art. 17 c. 2 DPR 633/72)"},
+            {"TD28", "(acquisti da San Marino con IVA - fattura cartacea)"},
+        };
+        for (const auto& [code, label] : listed)
+            QTest::newRow(code) << QByteArray(code) << QString::fromUtf8(label);
+        for (int n = 16; n <= 29; ++n)
+            if (n != 19 && n != 20 && n != 28)
+                QTest::addRow("TD%d", n) << "TD" + QByteArray::number(n) << QString();
+    }
+    void assoSoftwareDocumentTypes() {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, label);
+        const QList<Change> change = {{"<TipoDocumento>TD01</TipoDocumento>", "<TipoDocumento>" + code + "</TipoDocumento>"}};
+        const QString prefix = QString::fromLatin1(code) + u' ';
+        const QString standard = HtmlPage(render(QStringLiteral("Standard"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
+        const QString asw = HtmlPage(render(QStringLiteral("AssoSoftware"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
+        QVERIFY2(standard.startsWith(prefix) && asw.startsWith(prefix), qPrintable(standard + QStringLiteral(" / ") + asw));
+        const QString words = asw.mid(prefix.size());
+        if (!label.isNull())
+            QCOMPARE(words, label);
+        QVERIFY2(words.startsWith(u'(') && words.endsWith(u')') && !words.mid(1).contains(u'('), qPrintable(words));
+        QVERIFY2(words.at(1).isLower(), qPrintable(words));
+        static const QRegularExpression acronym(QStringLiteral("\\b[A-Z]{2,}\\b"));
+        for (const QRegularExpressionMatch& match : acronym.globalMatch(standard.mid(prefix.size())))
+            QVERIFY2(words.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(match.captured()))),
+                     qPrintable(match.captured() + QStringLiteral(" in ") + words));
+    }
+
     void numbers_data() {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
@@ -600,6 +645,46 @@ private slots:
         QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr/td[1]/node()[normalize-space()]")), QStringList({"MP05 Bonifico", "a vista"}));
         QCOMPARE(page.texts(QStringLiteral("//div[@id='fattura-elettronica']/div[@class='tx-small']")),
                  QStringList({"* Operazione soggetta"}));
+    }
+
+    // A reference naming consecutive lines heads their run once; a line with
+    // its own text of that kind stands in for it, so the run starts again after.
+    void referenceRuns_data() {
+        QTest::addColumn<QByteArray>("references");
+        QTest::addColumn<QList<Change>>("lineTexts");
+        QTest::addColumn<QStringList>("rows");
+        const auto ddt = [](std::initializer_list<const char*> lines) {
+            QByteArray xml = "<DatiDDT><NumeroDDT>D-1</NumeroDDT>";
+            for (const char* n : lines)
+                xml += "<RiferimentoNumeroLinea>" + QByteArray(n) + "</RiferimentoNumeroLinea>";
+            return xml + "</DatiDDT>";
+        };
+        const auto own = [](int line, const char* kind) {
+            const QByteArray number = "<NumeroLinea>" + QByteArray::number(line) + "</NumeroLinea>";
+            return QList<Change>{{number, number + "<OpzPreLinea" + kind + ">Propria</OpzPreLinea" + kind + ">"}};
+        };
+        QTest::newRow("one run") << ddt({"1", "2", "3"}) << QList<Change>()
+                                 << QStringList({"DDT D-1", "Riga 1", "Riga 2", "Riga 3"});
+        QTest::newRow("two runs") << ddt({"1", "3"}) << QList<Change>()
+                                  << QStringList({"DDT D-1", "Riga 1", "Riga 2", "DDT D-1", "Riga 3"});
+        QTest::newRow("own DDT text on the first line") << ddt({"1", "2"}) << own(1, "DatiDDT")
+                                                        << QStringList({"Propria", "Riga 1", "DDT D-1", "Riga 2", "Riga 3"});
+        QTest::newRow("own DDT text inside the run") << ddt({"1", "2", "3"}) << own(2, "DatiDDT")
+                                                     << QStringList({"DDT D-1", "Riga 1", "Propria", "Riga 2", "DDT D-1", "Riga 3"});
+        QTest::newRow("own order text on the first line")
+            << QByteArray("<DatiOrdineAcquisto><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea><RiferimentoNumeroLinea>2"
+                          "</RiferimentoNumeroLinea><IdDocumento>O-1</IdDocumento></DatiOrdineAcquisto>")
+            << own(1, "DatiOrdineAcquisto") << QStringList({"Propria", "Riga 1", "Vs.Ord. O-1", "Riga 2", "Riga 3"});
+        QTest::newRow("another kind's text keeps the run") << ddt({"1", "2"}) << own(1, "DatiOrdineAcquisto")
+                                                           << QStringList({"DDT D-1", "Propria", "Riga 1", "Riga 2", "Riga 3"});
+    }
+    void referenceRuns() {
+        QFETCH(QByteArray, references);
+        QFETCH(QList<Change>, lineTexts);
+        QFETCH(QStringList, rows);
+        const QByteArray xml = changed(withLines(3, {}), QList<Change>{{"</DatiGenerali>", references + "</DatiGenerali>"}} + lineTexts);
+        for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")})
+            QCOMPARE(HtmlPage(render(sheet, xml)).texts(kLinee + QStringLiteral("/tbody/tr/td[2]")), rows);
     }
 
     void releaseMark_data() {
