@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <type_traits>
 
 #include "shell/app.h"
 #include "shell/pictures.h"
@@ -121,24 +122,22 @@ void MainMenuBar::runEditCommand(const QString& itemName) {
             }
 
     // Otherwise the standard editing of the focused text control.
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        if (itemName == u"EditUndo") line->undo();
-        else if (itemName == u"EditCut") line->cut();
-        else if (itemName == u"EditCopy") line->copy();
-        else if (itemName == u"EditPaste") line->paste();
-        else if (itemName == u"EditClear") line->del();
-        else if (itemName == u"EditSelectAll") line->selectAll();
-        return;
-    }
-    auto edit = [&](auto* text) {
-        if (itemName == u"EditUndo") text->undo();
-        else if (itemName == u"EditCut") text->cut();
-        else if (itemName == u"EditCopy") text->copy();
-        else if (itemName == u"EditPaste") text->paste();
-        else if (itemName == u"EditClear") text->textCursor().removeSelectedText();
-        else if (itemName == u"EditSelectAll") text->selectAll();
+    auto edit = [&](auto* control) {
+        if (itemName == u"EditUndo") control->undo();
+        else if (itemName == u"EditCut") control->cut();
+        else if (itemName == u"EditCopy") control->copy();
+        else if (itemName == u"EditPaste") control->paste();
+        else if (itemName == u"EditSelectAll") control->selectAll();
+        else if (itemName == u"EditClear" && !control->isReadOnly()) {
+            if constexpr (std::is_same_v<decltype(control), QLineEdit*>)
+                control->del();
+            else
+                control->textCursor().removeSelectedText();
+        }
     };
-    if (auto* text = qobject_cast<QTextEdit*>(focus))
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        edit(line);
+    else if (auto* text = qobject_cast<QTextEdit*>(focus))
         edit(text);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
         edit(plain);
