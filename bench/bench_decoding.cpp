@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     qint64 bytes = 0;
     for (int i = 0; i < count; ++i) {
         // From a few lines to a long invoice, as a work folder holds them.
-        const QByteArray xml = Fixtures::invoice({.description = "Fornitura n. " + QByteArray::number(i),
-                                                  .lines = 1 + (i * 37) % 120});
+        const QByteArray xml =
+            Fixtures::invoice({.description = "Fornitura n. " + QByteArray::number(i), .lines = 1 + (i * 37) % 120});
         const QByteArray envelope = Fixtures::signedDer(xml, {.cades = true});
         const QString stem = dir.filePath(QStringLiteral("IT01234567890_%1").arg(i, 5, 10, QChar(u'0')));
         write(plain.emplace_back(stem + QStringLiteral(".xml")), xml);
@@ -95,13 +95,16 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     out << count << " invoices per kind, " << bytes / count << " bytes of XML on average, best of " << rounds
         << " rounds\n";
-    out << QStringLiteral("%1 %2 %3\n").arg(QStringLiteral("kind"), -28).arg(QStringLiteral("invoices/s"), 12)
+    out << QStringLiteral("%1 %2 %3\n")
+               .arg(QStringLiteral("kind"), -28)
+               .arg(QStringLiteral("invoices/s"), 12)
                .arg(QStringLiteral("x bare parse"), 14);
     out << QStringLiteral("%1 %2\n").arg(QStringLiteral("bare libxml2 parse"), -28).arg(count / floor, 12, 'f', 0);
     const struct {
         const char* kind;
         const QStringList& paths;
-    } kinds[] = {{"rebuild decoder, plain XML", plain}, {"rebuild decoder, DER", der}, {"rebuild decoder, Base64", base64}};
+    } kinds[] = {
+        {"rebuild decoder, plain XML", plain}, {"rebuild decoder, DER", der}, {"rebuild decoder, Base64", base64}};
     for (const auto& kind : kinds) {
         const double seconds = best(rounds, decode(kind.paths));
         out << QStringLiteral("%1 %2 %3\n")

@@ -24,10 +24,12 @@ QString convertiFatturaInStringa(const QString& nativePath) {
     case DecodeOutcome::EnvelopeInvoice:
         return decoded.ToString();
     case DecodeOutcome::NotAnInvoice:
-        App().Log(kLogPrefix + QStringLiteral("Questo (") + name + QStringLiteral(") è un file XML ma non una fattura"));
+        App().Log(kLogPrefix + QStringLiteral("Questo (") + name +
+                  QStringLiteral(") è un file XML ma non una fattura"));
         return QString();
     case DecodeOutcome::ContentNotXml:
-        App().Log(kLogPrefix + QStringLiteral("Doc. ") + name + QStringLiteral(" ERRORE XML: ") + decoded.parserMessage);
+        App().Log(kLogPrefix + QStringLiteral("Doc. ") + name + QStringLiteral(" ERRORE XML: ") +
+                  decoded.parserMessage);
         return kCannotLoad;
     case DecodeOutcome::XmlUnreadable:
     case DecodeOutcome::EnvelopeUnreadable:

@@ -19,7 +19,9 @@ QPointer<class aboutWindow> g_window;
 QString joinedByCr(const QStringList& lines) { return lines.join(u'\r'); }
 }  // namespace
 
-class aboutWindow* aboutWindow::existing() { return g_window.data(); }
+class aboutWindow* aboutWindow::existing() {
+    return g_window.data();
+}
 
 class aboutWindow& aboutWindow() {
     if (!g_window) {
@@ -33,8 +35,10 @@ QString aboutWindow::changeLog() {
     return joinedByCr({
         QStringLiteral("- 1.1"),
         QString(),
-        QStringLiteral("Modificato foglio di stile AssoSoftware per funzionare più correttamente su piattaforma Linux."),
-        QStringLiteral("Gestita più efficacemente la mancanza di fatture nella directory di lavoro a seguito di spostamento."),
+        QStringLiteral(
+            "Modificato foglio di stile AssoSoftware per funzionare più correttamente su piattaforma Linux."),
+        QStringLiteral(
+            "Gestita più efficacemente la mancanza di fatture nella directory di lavoro a seguito di spostamento."),
         QStringLiteral("Sistemati bug di minore entità."),
         QString(),
         QStringLiteral("- 1.0"),
@@ -43,8 +47,8 @@ QString aboutWindow::changeLog() {
     });
 }
 
-aboutWindow::aboutWindow() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                  Qt::WindowCloseButtonHint) {
+aboutWindow::aboutWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("Informazioni sulla Bruvallina"));
@@ -69,13 +73,16 @@ aboutWindow::aboutWindow() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHi
     Label2 = Widgets::plainLabel(this, {160, 68, 298, 116});
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setText(joinedByCr({
-        QStringLiteral("© 2019 gli sviluppatori della Bruvallina"),
-        QStringLiteral("https://www.bruvallina.it"),
-        QString(),
-        QStringLiteral("Se pensi che questo programma ti abbia in qualche modo aiutato nel tuo lavoro, che ne "
-                       "dici di supportarmi con una donazione ad offerta libera?"),
-    }).replace(u'\r', u'\n'));
+    Label2->setText(
+        joinedByCr(
+            {
+                QStringLiteral("© 2019 gli sviluppatori della Bruvallina"),
+                QStringLiteral("https://www.bruvallina.it"),
+                QString(),
+                QStringLiteral("Se pensi che questo programma ti abbia in qualche modo aiutato nel tuo lavoro, che ne "
+                               "dici di supportarmi con una donazione ad offerta libera?"),
+            })
+            .replace(u'\r', u'\n'));
 
     gui_paypal = new QToolButton(this);
     gui_paypal->setIcon(QIcon(Pictures::PayPal()));

@@ -2,13 +2,13 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 #include <QWidget>
 #include <unistd.h>
@@ -59,7 +59,9 @@ void App::prepareProcess() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-class App& App() { return *static_cast<class App*>(QCoreApplication::instance()); }
+class App& App() {
+    return *static_cast<class App*>(QCoreApplication::instance());
+}
 
 int App::MajorVersion() { return BuildInfo::majorVersion(); }
 int App::MinorVersion() { return BuildInfo::minorVersion(); }
@@ -112,8 +114,7 @@ void App::Log(const QString& text) {
 void App::mostraBox(const QString& cosa, const QString& dove, const QString& spiega, qint32 tipo) {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, cosa, dove, spiega, tipo] { mostraBox(cosa, dove, spiega, tipo); },
-            Qt::QueuedConnection);
+            this, [this, cosa, dove, spiega, tipo] { mostraBox(cosa, dove, spiega, tipo); }, Qt::QueuedConnection);
         return;
     }
     messageWindow().gui_cosaErrore->setText(cosa);

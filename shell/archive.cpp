@@ -30,8 +30,8 @@ int compile(sqlite3* db, const SQLStatement& statement, sqlite3_stmt** stmt) {
             // Never NULL: an empty text binds as "", since toUtf8() of an empty
             // string still gives a valid pointer.
             const QByteArray text = std::get<QString>(value).toUtf8();
-            rc = sqlite3_bind_text64(*stmt, index, text.constData(), sqlite3_uint64(text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(*stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
         }
         if (rc != SQLITE_OK)
             return rc;
@@ -117,8 +117,7 @@ bool SQLiteDatabase::Connect() {
         return false;
     }
     const QByteArray name = QFile::encodeName(DatabaseFile);
-    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         fail();
         close();
         return false;
@@ -228,9 +227,7 @@ SQLStatement ricercaFornitori(const QString& testo) {
             {testo}};
 }
 
-SQLStatement fattureFornitore(const QString& fornitore) {
-    return {kFattureDelFornitore + u';', {fornitore}};
-}
+SQLStatement fattureFornitore(const QString& fornitore) { return {kFattureDelFornitore + u';', {fornitore}}; }
 
 FattureConDate fattureConDate(const QString& fornitore, const QString& inizio, const QString& fine) {
     if (!inizio.isEmpty() && fine.isEmpty())

@@ -14,7 +14,9 @@
 #include "shell/app.h"
 #include "shell/pictures.h"
 
-class MainMenuBar& MainMenuBar() { return App().menuBarInstance(); }
+class MainMenuBar& MainMenuBar() {
+    return App().menuBarInstance();
+}
 
 MainMenuBar::MainMenuBar() {
     Untitled0();
@@ -74,10 +76,10 @@ void MainMenuBar::Untitled1() {
         const char* text;
         const char* shortcut;
     } items[] = {
-        {"EditUndo", "&Undo", "Cmd+Z"},      {"EditSeparator1", "-", ""},
-        {"EditCut", "Cu&t", "Cmd+X"},        {"EditCopy", "&Copy", "Cmd+C"},
-        {"EditPaste", "&Paste", "Cmd+V"},    {"EditClear", "&Delete", ""},
-        {"EditSeparator2", "-", ""},         {"EditSelectAll", "Select &All", "Cmd+A"},
+        {"EditUndo", "&Undo", "Cmd+Z"},   {"EditSeparator1", "-", ""},
+        {"EditCut", "Cu&t", "Cmd+X"},     {"EditCopy", "&Copy", "Cmd+C"},
+        {"EditPaste", "&Paste", "Cmd+V"}, {"EditClear", "&Delete", ""},
+        {"EditSeparator2", "-", ""},      {"EditSelectAll", "Select &All", "Cmd+A"},
     };
     for (const auto& entry : items) {
         QAction* action = append(m_edit, entry.name, entry.text, entry.shortcut, QPixmap());
@@ -123,11 +125,16 @@ void MainMenuBar::runEditCommand(const QString& itemName) {
 
     // Otherwise the standard editing of the focused text control.
     auto edit = [&](auto* control) {
-        if (itemName == u"EditUndo") control->undo();
-        else if (itemName == u"EditCut") control->cut();
-        else if (itemName == u"EditCopy") control->copy();
-        else if (itemName == u"EditPaste") control->paste();
-        else if (itemName == u"EditSelectAll") control->selectAll();
+        if (itemName == u"EditUndo")
+            control->undo();
+        else if (itemName == u"EditCut")
+            control->cut();
+        else if (itemName == u"EditCopy")
+            control->copy();
+        else if (itemName == u"EditPaste")
+            control->paste();
+        else if (itemName == u"EditSelectAll")
+            control->selectAll();
         else if (itemName == u"EditClear" && !control->isReadOnly()) {
             if constexpr (std::is_same_v<decltype(control), QLineEdit*>)
                 control->del();

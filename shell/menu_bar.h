@@ -37,8 +37,7 @@ public:
 private:
     void Untitled0();
     void Untitled1();
-    QAction* append(QMenu* menu, const char* name, const char* text, const char* shortcut,
-                    const QPixmap& icon);
+    QAction* append(QMenu* menu, const char* name, const char* text, const char* shortcut, const QPixmap& icon);
     void runEditCommand(const QString& itemName);
 
     QMenu* m_file = nullptr;

@@ -13,7 +13,9 @@ namespace {
 QPointer<class messageWindow> g_window;
 }
 
-class messageWindow* messageWindow::existing() { return g_window.data(); }
+class messageWindow* messageWindow::existing() {
+    return g_window.data();
+}
 
 class messageWindow& messageWindow() {
     if (!g_window) {
@@ -23,8 +25,7 @@ class messageWindow& messageWindow() {
     return *g_window;
 }
 
-messageWindow::messageWindow()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+messageWindow::messageWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QString());
@@ -66,10 +67,17 @@ messageWindow::messageWindow()
 
 void messageWindow::setKind(qint32 tipo) {
     switch (tipo) {
-    case 1: Canvas1->setPixmap(Pictures::message_OK()); break;
-    case 2: Canvas1->setPixmap(Pictures::message_Warning()); break;
-    case 3: Canvas1->setPixmap(Pictures::message_KO()); break;
-    default: break;
+    case 1:
+        Canvas1->setPixmap(Pictures::message_OK());
+        break;
+    case 2:
+        Canvas1->setPixmap(Pictures::message_Warning());
+        break;
+    case 3:
+        Canvas1->setPixmap(Pictures::message_KO());
+        break;
+    default:
+        break;
     }
 }
 

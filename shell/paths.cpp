@@ -37,8 +37,6 @@ QString logFile() { return dataDir() + QStringLiteral("/bruvallina.log"); }
 
 QString databaseFile() { return dataDir() + QStringLiteral("/dbFatture.sqlite"); }
 
-QString applicationDataDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
+QString applicationDataDir() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
 
 }  // namespace Paths

@@ -17,25 +17,41 @@ namespace {
 std::unique_ptr<Prefs> g_preferences;
 
 bool escapedAsUnicode(char32_t c) {
-    return c <= 0x1F || c == 0x7F || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F ||
-           c == 0x17B4 || c == 0x17B5 || (c >= 0x200C && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202F) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
-           (c >= 0xFFF0 && c <= 0xFFFF);
+    return c <= 0x1F || c == 0x7F || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F || c == 0x17B4 ||
+           c == 0x17B5 || (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF);
 }
 
 void writeString(QByteArray& out, const QString& text) {
     out += '"';
     for (const char32_t c : text.toUcs4()) {
         switch (c) {
-        case U'"': out += "\\\""; continue;
-        case U'\\': out += "\\\\"; continue;
-        case U'/': out += "\\/"; continue;
-        case U'\b': out += "\\b"; continue;
-        case U'\f': out += "\\f"; continue;
-        case U'\n': out += "\\n"; continue;
-        case U'\r': out += "\\r"; continue;
-        case U'\t': out += "\\t"; continue;
-        default: break;
+        case U'"':
+            out += "\\\"";
+            continue;
+        case U'\\':
+            out += "\\\\";
+            continue;
+        case U'/':
+            out += "\\/";
+            continue;
+        case U'\b':
+            out += "\\b";
+            continue;
+        case U'\f':
+            out += "\\f";
+            continue;
+        case U'\n':
+            out += "\\n";
+            continue;
+        case U'\r':
+            out += "\\r";
+            continue;
+        case U'\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
         }
         if (escapedAsUnicode(c))
             out += QByteArrayLiteral("\\u") + QByteArray::number(uint(c), 16).rightJustified(4, '0');
@@ -87,17 +103,27 @@ void writeArray(QByteArray& out, const QJsonArray& array, int depth) {
 
 void writeValue(QByteArray& out, const QJsonValue& value, int depth) {
     switch (value.type()) {
-    case QJsonValue::String: writeString(out, value.toString()); break;
-    case QJsonValue::Object: writeObject(out, value.toObject(), depth); break;
-    case QJsonValue::Array: writeArray(out, value.toArray(), depth); break;
-    case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; break;
+    case QJsonValue::String:
+        writeString(out, value.toString());
+        break;
+    case QJsonValue::Object:
+        writeObject(out, value.toObject(), depth);
+        break;
+    case QJsonValue::Array:
+        writeArray(out, value.toArray(), depth);
+        break;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        break;
     case QJsonValue::Double: {
         // Qt's own number form, taken from a one-element compact array.
         const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         out += text.mid(1, text.size() - 2);
         break;
     }
-    default: out += "null"; break;
+    default:
+        out += "null";
+        break;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 #include <stdexcept>
 
 // The program's settings: named values in one JSON object, kept in

@@ -2,8 +2,8 @@
 
 #include <QFrame>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
+#include <QScreen>
 
 namespace Widgets {
 

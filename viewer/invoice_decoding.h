@@ -11,10 +11,10 @@ class XmlDocument;
 // lines and reacts to the outcome in its own way.
 
 enum class DecodeOutcome {
-    NoFile,              // no file was given
-    TimeStamp,           // the name marks a time stamp; nothing was read
-    XmlUnreadable,       // an .xml file that cannot be read or is not well-formed
-    NotAnInvoice,        // an .xml file that never mentions FatturaElettronica
+    NoFile,         // no file was given
+    TimeStamp,      // the name marks a time stamp; nothing was read
+    XmlUnreadable,  // an .xml file that cannot be read or is not well-formed
+    NotAnInvoice,   // an .xml file that never mentions FatturaElettronica
     XmlInvoice,
     EnvelopeUnreadable,  // any other extension: the file cannot be opened
     ContentNotXml,       // what the envelope (or Base64 text) holds does not parse

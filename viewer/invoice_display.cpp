@@ -15,8 +15,8 @@ const DecodeLogTexts kDisplayLog{
 
 void showUnreadable(InvoiceDisplay& window, const QString& name, const QString& kind) {
     window.mostraManuale();
-    App().Log(kLogPrefix + QStringLiteral("Errore nel caricamento della fattura:") + name + QStringLiteral(" (di tipo ") +
-              kind + u')');
+    App().Log(kLogPrefix + QStringLiteral("Errore nel caricamento della fattura:") + name +
+              QStringLiteral(" (di tipo ") + kind + u')');
     window.mostraBox(QStringLiteral("Eccezione sollevata!"), kLocation,
                      QStringLiteral("Non riesco a caricare la fattura: ") + name +
                          QStringLiteral("\nÈ per caso stata spostata dalla directory di lavoro?"),
@@ -55,7 +55,8 @@ DecodedInvoice caricaSingolaFattura(InvoiceDisplay& window, const std::optional<
     case DecodeOutcome::NotAnInvoice:
         window.mostraBox(QStringLiteral("Non riesco a caricare il file"), kLocation,
                          QStringLiteral("Questo è un file XML ma non una fattura elettronica"), 3);
-        App().Log(kLogPrefix + QStringLiteral("Questo (") + name + QStringLiteral(") è un file XML ma non una fattura"));
+        App().Log(kLogPrefix + QStringLiteral("Questo (") + name +
+                  QStringLiteral(") è un file XML ma non una fattura"));
         window.clearFileLabels();
         window.mostraManuale();
         break;
@@ -68,8 +69,8 @@ DecodedInvoice caricaSingolaFattura(InvoiceDisplay& window, const std::optional<
     case DecodeOutcome::ContentNotXml:
         // The view keeps what it showed: no manual here.
         window.mostraBox(QStringLiteral("Eccezione sollevata!"), kLocation,
-                         QStringLiteral("Non riesco a caricare la fattura ") + name + QStringLiteral("\n\nErrore XML: ") +
-                             result.parserMessage,
+                         QStringLiteral("Non riesco a caricare la fattura ") + name +
+                             QStringLiteral("\n\nErrore XML: ") + result.parserMessage,
                          3);
         break;
     case DecodeOutcome::EnvelopeInvoice:

@@ -1,12 +1,12 @@
 #include "viewer/main_window.h"
 
 #include <QCloseEvent>
-#include <QCursor>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -131,7 +131,9 @@ void SearchPicture::paintEvent(QPaintEvent*) {
     g.drawPixmap(x, y, picture);
 }
 
-class mainWindow* mainWindow::existing() { return g_window.data(); }
+class mainWindow* mainWindow::existing() {
+    return g_window.data();
+}
 
 class mainWindow& mainWindow() {
     if (!g_window) {
@@ -248,11 +250,11 @@ void mainWindow::createControls() {
 
     gui_dataInizio = label(content, "gui_dataInizio", QString(), 12, true);
     m_anchors->place(gui_dataInizio, {346, 454, 76, 32}, R | B);
-    gui_cestinaDataInizio = bevelButton(content, "gui_cestinaDataInizio", Pictures::trash_24(), QString(),
-                                        "Azzera la data di partenza");
+    gui_cestinaDataInizio =
+        bevelButton(content, "gui_cestinaDataInizio", Pictures::trash_24(), QString(), "Azzera la data di partenza");
     m_anchors->place(gui_cestinaDataInizio, {301, 454, 32, 32}, R | B);
-    gui_cestinaDataFine = bevelButton(content, "gui_cestinaDataFine", Pictures::trash_24(), QString(),
-                                      "Azzera la data di arrivo");
+    gui_cestinaDataFine =
+        bevelButton(content, "gui_cestinaDataFine", Pictures::trash_24(), QString(), "Azzera la data di arrivo");
     m_anchors->place(gui_cestinaDataFine, {301, 498, 32, 32}, R | B);
     gui_dataFine = label(content, "gui_dataFine", QString(), 12, true);
     m_anchors->place(gui_dataFine, {346, 498, 76, 32}, R | B);
@@ -265,16 +267,16 @@ void mainWindow::createControls() {
     m_anchors->place(gui_popUpXSL, {579, 29, 203, 32}, T | R);
 
     for (QWidget* caption : std::initializer_list<QWidget*>{label_nomefile, label_tipofile, label_listaFatture1,
-                                                             gui_stampaFatturaSingola, gui_caricaftt})
+                                                            gui_stampaFatturaSingola, gui_caricaftt})
         Widgets::fitCaption(caption);
     // The two captioned buttons read alike.
     const int buttonText = std::min(gui_stampaFatturaSingola->font().pixelSize(), gui_caricaftt->font().pixelSize());
     Widgets::setFontSize(gui_stampaFatturaSingola, buttonText);
     Widgets::setFontSize(gui_caricaftt, buttonText);
 
-    for (QWidget* disabled : std::initializer_list<QWidget*>{
-             gui_dataInizioBtn, gui_dataFineBtn, gui_stampaFatturaSingola, gui_cestinaDataInizio,
-             gui_cestinaDataFine, gui_popUpXSL})
+    for (QWidget* disabled :
+         std::initializer_list<QWidget*>{gui_dataInizioBtn, gui_dataFineBtn, gui_stampaFatturaSingola,
+                                         gui_cestinaDataInizio, gui_cestinaDataFine, gui_popUpXSL})
         disabled->setEnabled(false);
 
     QWidget::setTabOrder(HTMLVisore, listbox_fornitori);
@@ -360,8 +362,9 @@ void mainWindow::gui_popUpXSL_Change() {
     const QString baseFile = freshPageFile();
     const QString chosen = gui_popUpXSL->currentText();
     if (chosen == u"Standard")
-        App().Log(QStringLiteral("mainWindow.gui_popUpXSL.Change - Sono sotto Win o MacOS quindi applico il mio "
-                                 "foglio di stile originale 'app.kFoglioDiStileXSL_originaleTivendo' "));
+        App().Log(
+            QStringLiteral("mainWindow.gui_popUpXSL.Change - Sono sotto Win o MacOS quindi applico il mio "
+                           "foglio di stile originale 'app.kFoglioDiStileXSL_originaleTivendo' "));
     if (!App().fileXML)
         return;
     HTMLVisore->LoadPage(App().fileXML->Transform(stylesheetNamed(chosen)), baseFile);
@@ -423,7 +426,8 @@ void mainWindow::ripopolaListBoxFornitori() {
     if (!db.Connect())
         return;  // no archive yet: the list stays as it is, silently
     listbox_fornitori->DeleteAllRows();
-    selectIntoList(db, Archive::listaFornitori(), listbox_fornitori, QStringLiteral("Impossibile eseguire la query SQL"),
+    selectIntoList(db, Archive::listaFornitori(), listbox_fornitori,
+                   QStringLiteral("Impossibile eseguire la query SQL"),
                    QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"));
 }
 

@@ -75,8 +75,8 @@ public:
     static mainWindow* existing();
 
     // The open-invoice dialog; tests put their own chooser in its place.
-    using FileChooser = std::function<std::optional<QString>(const QString& title, const QString& folder,
-                                                              const QString& filter)>;
+    using FileChooser =
+        std::function<std::optional<QString>(const QString& title, const QString& folder, const QString& filter)>;
     static void setFileChooser(FileChooser chooser);
     static std::optional<QString> chooseFile(const QString& title, const QString& folder, const QString& filter);
 

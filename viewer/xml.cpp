@@ -36,9 +36,9 @@ void initialise() {
         xmlSetExternalEntityLoader(refuseExternalEntity);
         xsltInit();
         g_security = xsltNewSecurityPrefs();
-        for (const xsltSecurityOption option : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE,
-                                                XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
-                                                XSLT_SECPREF_WRITE_NETWORK})
+        for (const xsltSecurityOption option :
+             {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
+              XSLT_SECPREF_WRITE_NETWORK})
             xsltSetSecurityPrefs(g_security, option, xsltSecurityForbid);
         xsltSetDefaultSecurityPrefs(g_security);
     });
@@ -207,7 +207,8 @@ XmlNodeList XmlNode::Xql(const QString& xpath) const {
     context->node = m_node;
     ErrorCapture errors;
     const QByteArray expression = xpath.toUtf8();
-    if (xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.constData()), context)) {
+    if (xmlXPathObjectPtr result =
+            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.constData()), context)) {
         if (result->type == XPATH_NODESET && result->nodesetval) {
             xmlXPathNodeSetSort(result->nodesetval);
             for (int i = 0; i < result->nodesetval->nodeNr; ++i)

@@ -1,11 +1,11 @@
 // Draws the program's own pictures (the rest come from the Tango icon theme,
 // see resources/README). Run once by hand after a change:
 //   cmake --build build --target draw_pictures && QT_QPA_PLATFORM=offscreen build/bin/draw_pictures resources/pictures
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QDir>
 #include <cmath>
 
 namespace {

@@ -45,10 +45,10 @@ private slots:
 
         const QStringList lines = readAll(log).split(u'\n');
         const QString hyphens(63, u'-');
-        QCOMPARE(lines.mid(0, 9), (QStringList{QString(), QString(), hyphens,
-                                              lines.at(3), hyphens, QString(), QString(),
-                                              QStringLiteral("App.Open - Setto le preferenze"),
-                                              QStringLiteral("mainWindow.Open - Setto la data nella finestra principale")}));
+        QCOMPARE(lines.mid(0, 9),
+                 (QStringList{QString(), QString(), hyphens, lines.at(3), hyphens, QString(), QString(),
+                              QStringLiteral("App.Open - Setto le preferenze"),
+                              QStringLiteral("mainWindow.Open - Setto la data nella finestra principale")}));
         QVERIFY(lines.at(3).startsWith(QStringLiteral("La Bruvallina ver.1.1 fatta partire il giorno ")));
         QCOMPARE(readAll(planted.fileName()), QStringLiteral("planted\n"));
         QVERIFY(QFileInfo(home.filePath(QStringLiteral("config/PreferenzeBruvallina"))).isDir());

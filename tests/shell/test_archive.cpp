@@ -184,19 +184,27 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("caseNumber");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("start only, bound included, none after today")
-            << kRossi << "2019-06-15" << "" << 1 << QStringList{"1", "2"};
-        QTest::newRow("start only, from the first") << kRossi << "2019-01-01" << "" << 1 << QStringList{"0", "1", "2"};
-        QTest::newRow("both, bounds included") << kRossi << "2019-01-01" << "2019-06-15" << 2 << QStringList{"0", "1"};
-        QTest::newRow("both on one day") << kRossi << "2019-06-15" << "2019-06-15" << 2 << QStringList{"1"};
-        QTest::newRow("start after end") << kRossi << "2019-12-31" << "2019-01-01" << 2 << QStringList{};
-        QTest::newRow("end only, up to it") << kRossi << "" << "2019-06-15" << 3 << QStringList{"0", "1"};
-        QTest::newRow("end only, far ahead")
-            << kRossi << "" << "2999-12-31" << 3 << QStringList{"0", "1", "2", "4"};
-        QTest::newRow("none, empty date included")
-            << kRossi << "" << "" << 4 << QStringList{"0", "1", "2", "3", "4"};
-        QTest::newRow("apostrophe") << kArte << "2019-06-15" << "2019-06-15" << 2 << QStringList{"5"};
-        QTest::newRow("other suppliers left out") << "Bianchi Mario" << "2019-01-01" << "" << 1 << QStringList{"8"};
+        QTest::newRow("start only, bound included, none after today") << kRossi << "2019-06-15"
+                                                                      << "" << 1 << QStringList{"1", "2"};
+        QTest::newRow("start only, from the first") << kRossi << "2019-01-01"
+                                                    << "" << 1 << QStringList{"0", "1", "2"};
+        QTest::newRow("both, bounds included") << kRossi << "2019-01-01"
+                                               << "2019-06-15" << 2 << QStringList{"0", "1"};
+        QTest::newRow("both on one day") << kRossi << "2019-06-15"
+                                         << "2019-06-15" << 2 << QStringList{"1"};
+        QTest::newRow("start after end") << kRossi << "2019-12-31"
+                                         << "2019-01-01" << 2 << QStringList{};
+        QTest::newRow("end only, up to it") << kRossi << ""
+                                            << "2019-06-15" << 3 << QStringList{"0", "1"};
+        QTest::newRow("end only, far ahead") << kRossi << ""
+                                             << "2999-12-31" << 3 << QStringList{"0", "1", "2", "4"};
+        QTest::newRow("none, empty date included") << kRossi << ""
+                                                   << "" << 4 << QStringList{"0", "1", "2", "3", "4"};
+        QTest::newRow("apostrophe") << kArte << "2019-06-15"
+                                    << "2019-06-15" << 2 << QStringList{"5"};
+        QTest::newRow("other suppliers left out") << "Bianchi Mario"
+                                                  << "2019-01-01"
+                                                  << "" << 1 << QStringList{"8"};
     }
     void dateFilter() {
         QFETCH(QString, supplier);
@@ -231,7 +239,8 @@ private slots:
         SQLiteDatabase db;
         db.DatabaseFile = file;
         QVERIFY(db.Connect());
-        db.SQLExecute(Archive::inserisciFattura({9, "l'ultima.xml", "/fatture/l'ultima.xml", " ", "", "", "Neri Anna"}));
+        db.SQLExecute(
+            Archive::inserisciFattura({9, "l'ultima.xml", "/fatture/l'ultima.xml", " ", "", "", "Neri Anna"}));
         QVERIFY2(!db.Error(), qPrintable(db.ErrorMessage()));
         db.Commit();
         QCOMPARE(select(file, {QStringLiteral("SELECT typeof(ID),typeof(nomeFile),nomeFile,typeof(fornitore),"
@@ -282,10 +291,14 @@ private slots:
     void connectFails_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << "missing" << "unable to open database file";
-        QTest::newRow("folder") << "folder" << "unable to open database file";
-        QTest::newRow("text file") << "text" << "file is not a database";
-        QTest::newRow("no name") << "empty" << "unable to open database file";
+        QTest::newRow("missing file") << "missing"
+                                      << "unable to open database file";
+        QTest::newRow("folder") << "folder"
+                                << "unable to open database file";
+        QTest::newRow("text file") << "text"
+                                   << "file is not a database";
+        QTest::newRow("no name") << "empty"
+                                 << "unable to open database file";
     }
     void connectFails() {
         QFETCH(QString, kind);
@@ -418,8 +431,8 @@ private slots:
             sqlite3* db = nullptr;
             sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
             // Exclusive: in this journal mode no reader gets in until the commit.
-            writerResult = sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM fatture WHERE ID = 0;", nullptr,
-                                        nullptr, nullptr);
+            writerResult =
+                sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM fatture WHERE ID = 0;", nullptr, nullptr, nullptr);
             locked.set_value();
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             if (writerResult == SQLITE_OK)

@@ -42,8 +42,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("5 March 2020") << QDate(2020, 3, 5)
                                       << QStringLiteral("La Bruvallina ver.1.1 fatta partire il giorno 5/3/2020");
-        QTest::newRow("15 November 2020") << QDate(2020, 11, 15)
-                                          << QStringLiteral("La Bruvallina ver.1.1 fatta partire il giorno 15/11/2020");
+        QTest::newRow("15 November 2020")
+            << QDate(2020, 11, 15) << QStringLiteral("La Bruvallina ver.1.1 fatta partire il giorno 15/11/2020");
     }
     void startLineForADay() {
         QFETCH(QDate, day);
@@ -63,10 +63,18 @@ private slots:
 
         const QByteArray hyphens(63, '-');
         const QDate today = QDate::currentDate();
-        const QByteArray expected = "an earlier run\n" "\n\n" + hyphens + "\n" +
-                                    QStringLiteral("La Bruvallina ver.1.1 fatta partire il giorno %1/%2/%3\n")
-                                        .arg(today.day()).arg(today.month()).arg(today.year()).toUtf8() +
-                                    hyphens + "\n\n\n" "App.Open - Setto le preferenze\n";
+        const QByteArray expected =
+            "an earlier run\n"
+            "\n\n" +
+            hyphens + "\n" +
+            QStringLiteral("La Bruvallina ver.1.1 fatta partire il giorno %1/%2/%3\n")
+                .arg(today.day())
+                .arg(today.month())
+                .arg(today.year())
+                .toUtf8() +
+            hyphens +
+            "\n\n\n"
+            "App.Open - Setto le preferenze\n";
         QCOMPARE(readLog(), expected);
         QVERIFY(!ShownBox::current().open);
     }

@@ -46,14 +46,15 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QStringList>("shortcuts");
         QTest::newRow("File") << QStringLiteral("FileMenu")
-                              << QStringList{"FileCaricafattura", "FileStampafattura", "FilePreferenze",
-                                             "UntitledSeparator", "FileMostrailmanuale", "FileAbout", "FileQuit"}
-                              << QStringList{"Carica fattura...", "Stampa fattura...", "Preferenze...", "",
+                              << QStringList{"FileCaricafattura", "FileStampafattura",   "FilePreferenze",
+                                             "UntitledSeparator", "FileMostrailmanuale", "FileAbout",
+                                             "FileQuit"}
+                              << QStringList{"Carica fattura...", "Stampa fattura...",  "Preferenze...",     "",
                                              "Mostra il manuale", "Informazioni su...", "Esci dal programma"}
                               << QStringList{"Ctrl+O", "Ctrl+P", "Ctrl+I", "", "", "", "Ctrl+Q"};
         QTest::newRow("Edit") << QStringLiteral("EditMenu")
-                              << QStringList{"EditUndo", "EditSeparator1", "EditCut", "EditCopy", "EditPaste",
-                                             "EditClear", "EditSeparator2", "EditSelectAll"}
+                              << QStringList{"EditUndo",  "EditSeparator1", "EditCut",        "EditCopy",
+                                             "EditPaste", "EditClear",      "EditSeparator2", "EditSelectAll"}
                               << QStringList{"&Undo", "", "Cu&t", "&Copy", "&Paste", "&Delete", "", "Select &All"}
                               << QStringList{"Ctrl+Z", "", "Ctrl+X", "Ctrl+C", "Ctrl+V", "", "", "Ctrl+A"};
     }
@@ -97,7 +98,8 @@ private slots:
         QFETCH(QPixmap, picture);
         QVERIFY(!picture.isNull());
         const QImage shown = MainMenuBar().item(name)->icon().pixmap(picture.size()).toImage();
-        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), picture.toImage().convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+                 picture.toImage().convertToFormat(QImage::Format_ARGB32));
         for (QAction* item : MainMenuBar().itemsOf(QStringLiteral("EditMenu")))
             QVERIFY(item->icon().isNull());
     }

@@ -68,12 +68,14 @@ private slots:
         QTest::newRow("short escapes") << QStringLiteral("\b\f\n\r\t") << QByteArray("\\b\\f\\n\\r\\t");
         QTest::newRow("other controls") << QString(QChar(0x01)) + QChar(0x1f) + QChar(0x7f)
                                         << QByteArray("\\u0001\\u001f\\u007f");
-        QTest::newRow("invisible formats") << QString(QChar(0xad)) + QChar(0x600) + QChar(0x70f) + QChar(0x17b4) +
-                                                  QChar(0x200c) + QChar(0x2028) + QChar(0x202f) + QChar(0x2060) +
-                                                  QChar(0xfeff) + QChar(0xfff0) + QChar(0xffff)
-                                           << QByteArray("\\u00ad\\u0600\\u070f\\u17b4\\u200c\\u2028\\u202f\\u2060"
-                                                         "\\ufeff\\ufff0\\uffff");
-        QTest::newRow("letters stay") << QStringLiteral("àèéìòù €") << QByteArray("\xc3\xa0\xc3\xa8\xc3\xa9\xc3\xac\xc3\xb2\xc3\xb9 \xe2\x82\xac");
+        QTest::newRow("invisible formats")
+            << QString(QChar(0xad)) + QChar(0x600) + QChar(0x70f) + QChar(0x17b4) + QChar(0x200c) + QChar(0x2028) +
+                   QChar(0x202f) + QChar(0x2060) + QChar(0xfeff) + QChar(0xfff0) + QChar(0xffff)
+            << QByteArray(
+                   "\\u00ad\\u0600\\u070f\\u17b4\\u200c\\u2028\\u202f\\u2060"
+                   "\\ufeff\\ufff0\\uffff");
+        QTest::newRow("letters stay") << QStringLiteral("àèéìòù €")
+                                      << QByteArray("\xc3\xa0\xc3\xa8\xc3\xa9\xc3\xac\xc3\xb2\xc3\xb9 \xe2\x82\xac");
         const QString neighbours = QString(QChar(0x5ff)) + QChar(0x605) + QChar(0x200b) + QChar(0x2030);
         QTest::newRow("beside the escaped ones") << neighbours << neighbours.toUtf8();
     }
@@ -90,7 +92,8 @@ private slots:
 
     void layoutOfOtherValues() {
         QCOMPARE(Prefs::toText(QJsonObject()), QByteArray("{}"));
-        const QJsonObject object{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QJsonArray{true, QJsonValue()}},
+        const QJsonObject object{{QStringLiteral("a"), 1},
+                                 {QStringLiteral("b"), QJsonArray{true, QJsonValue()}},
                                  {QStringLiteral("c"), QJsonObject{{QStringLiteral("d"), 2.5}}}};
         QCOMPARE(Prefs::toText(object),
                  QByteArray("{\n  \"a\":1,\n  \"b\":[\n    true,\n    null\n  ],\n  \"c\":{\n    \"d\":2.5\n  }\n}"));
@@ -128,7 +131,8 @@ private slots:
     void startUpDefaultsOnlyWhenLoadingFails() {
         writeFile("{\"altro\":\"x\"}");
         App().Event_Open();
-        QVERIFY_THROWS_EXCEPTION(PreferenceNotFoundException, PreferencesModule::Preferences().Get(QStringLiteral("dirLavoro")));
+        QVERIFY_THROWS_EXCEPTION(PreferenceNotFoundException,
+                                 PreferencesModule::Preferences().Get(QStringLiteral("dirLavoro")));
 
         writeFile("not json");
         App().Event_Open();

@@ -98,7 +98,9 @@ private slots:
         Paths::overrideResourcesDir(copy.path());
         QVERIFY(Pictures::cal_24().isNull());
         QVERIFY(Pictures::cal_24().isNull());  // tried again, still nothing
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/bruvallina/pictures/cal_24.png"), target));
+        QVERIFY(QFile::copy(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/bruvallina/pictures/cal_24.png"),
+            target));
         const QPixmap found = Pictures::cal_24();
         QVERIFY(!found.isNull());
         QFile::remove(target);
@@ -108,11 +110,11 @@ private slots:
 
     void picturesLoadOnceAndAreShared() {
         const QList<QPixmap (*)()> all = {
-            Pictures::help_24, Pictures::help_16, Pictures::Ostrevinicon128, Pictures::apps_16,
-            Pictures::message_KO, Pictures::message_Warning, Pictures::message_OK, Pictures::save_24,
-            Pictures::portaaperta_16, Pictures::save_16, Pictures::print_16, Pictures::prefs_16,
-            Pictures::ref_24, Pictures::foldr_24, Pictures::srch_24, Pictures::cal_24,
-            Pictures::PayPal, Pictures::print_24, Pictures::trash_24};
+            Pictures::help_24,        Pictures::help_16,         Pictures::Ostrevinicon128, Pictures::apps_16,
+            Pictures::message_KO,     Pictures::message_Warning, Pictures::message_OK,      Pictures::save_24,
+            Pictures::portaaperta_16, Pictures::save_16,         Pictures::print_16,        Pictures::prefs_16,
+            Pictures::ref_24,         Pictures::foldr_24,        Pictures::srch_24,         Pictures::cal_24,
+            Pictures::PayPal,         Pictures::print_24,        Pictures::trash_24};
         for (auto accessor : all) {
             const QPixmap first = accessor();
             QVERIFY(!first.isNull());
@@ -130,7 +132,8 @@ private slots:
         QCOMPARE(aboutWindow::changeLog().count(u'\r'), 8);
         QVERIFY(!aboutWindow::changeLog().endsWith(u'\r'));
         QCOMPARE(window->TextArea1->toPlainText().split(u'\n').at(2),
-                 QStringLiteral("Modificato foglio di stile AssoSoftware per funzionare più correttamente su piattaforma Linux."));
+                 QStringLiteral(
+                     "Modificato foglio di stile AssoSoftware per funzionare più correttamente su piattaforma Linux."));
 
         // Asking again brings the same window forward; edits live only as long as it does.
         window->TextArea1->setPlainText(QStringLiteral("modificato"));

@@ -28,11 +28,11 @@ inline QString isolateUserFolders() {
 }  // namespace TestSupport
 
 // A test main with the program's own application object in isolated folders.
-#define BRUVALLINA_TEST_MAIN(TestObject)                  \
-    int main(int argc, char** argv) {                     \
-        TestSupport::isolateUserFolders();                \
-        App::prepareProcess();                            \
-        class App app(argc, argv);                        \
-        TestObject test;                                  \
-        return QTest::qExec(&test, argc, argv);           \
+#define BRUVALLINA_TEST_MAIN(TestObject)        \
+    int main(int argc, char** argv) {           \
+        TestSupport::isolateUserFolders();      \
+        App::prepareProcess();                  \
+        class App app(argc, argv);              \
+        TestObject test;                        \
+        return QTest::qExec(&test, argc, argv); \
     }

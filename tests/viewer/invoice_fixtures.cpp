@@ -22,26 +22,35 @@ QByteArray invoice(const Invoice& wanted) {
         xml += wanted.declaration + e;
     xml += "<" + wanted.root + " versione=\"FPR12\" " + wanted.rootNamespace + ">" + e;
     xml += "  <FatturaElettronicaHeader>" + e;
-    xml += "    <DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice>"
-           "</IdTrasmittente><ProgressivoInvio>00001</ProgressivoInvio><FormatoTrasmissione>FPR12"
-           "</FormatoTrasmissione><CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione>" + e;
-    xml += "    <CedentePrestatore><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890"
-           "</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>" + wanted.supplier +
-           "</Denominazione></Anagrafica><RegimeFiscale>RF01</RegimeFiscale></DatiAnagrafici></CedentePrestatore>" + e;
-    xml += "    <CessionarioCommittente><DatiAnagrafici><CodiceFiscale>BNCNNA80A41H501X</CodiceFiscale>"
-           "<Anagrafica><Nome>Anna</Nome><Cognome>Bianchi</Cognome></Anagrafica></DatiAnagrafici>"
-           "</CessionarioCommittente>" + e;
+    xml +=
+        "    <DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice>"
+        "</IdTrasmittente><ProgressivoInvio>00001</ProgressivoInvio><FormatoTrasmissione>FPR12"
+        "</FormatoTrasmissione><CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione>" +
+        e;
+    xml +=
+        "    <CedentePrestatore><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890"
+        "</IdCodice></IdFiscaleIVA><Anagrafica><Denominazione>" +
+        wanted.supplier +
+        "</Denominazione></Anagrafica><RegimeFiscale>RF01</RegimeFiscale></DatiAnagrafici></CedentePrestatore>" + e;
+    xml +=
+        "    <CessionarioCommittente><DatiAnagrafici><CodiceFiscale>BNCNNA80A41H501X</CodiceFiscale>"
+        "<Anagrafica><Nome>Anna</Nome><Cognome>Bianchi</Cognome></Anagrafica></DatiAnagrafici>"
+        "</CessionarioCommittente>" +
+        e;
     xml += "  </FatturaElettronicaHeader>" + e;
     xml += "  <FatturaElettronicaBody>" + e;
-    xml += "    <DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento><Divisa>EUR</Divisa>"
-           "<Data>2019-10-02</Data><Numero>123/A</Numero></DatiGeneraliDocumento></DatiGenerali>" + e;
+    xml +=
+        "    <DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento><Divisa>EUR</Divisa>"
+        "<Data>2019-10-02</Data><Numero>123/A</Numero></DatiGeneraliDocumento></DatiGenerali>" +
+        e;
     xml += "    <DatiBeniServizi>" + e;
     for (int line = 1; line <= wanted.lines; ++line) {
         const QByteArray n = QByteArray::number(line);
         xml += "      <DettaglioLinee><NumeroLinea>" + n + "</NumeroLinea><Descrizione>" +
                (line == 1 ? wanted.description : "Riga " + n) +
                "</Descrizione><Quantita>1.00</Quantita><PrezzoUnitario>10.00</PrezzoUnitario>"
-               "<PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>" + e;
+               "<PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>" +
+               e;
     }
     xml += "      <DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>" +
            QByteArray::number(wanted.lines * 10) + ".00</ImponibileImporto><Imposta>" +
@@ -183,11 +192,12 @@ QByteArray signedDer(const QByteArray& content, const Signing& how) {
     if (!cms || !info)
         fail("no signer");
     if (how.cades) {
-        ESS_SIGNING_CERT_V2* reference = OSSL_ESS_signing_cert_v2_new_init(EVP_sha256(), signer().certificate, nullptr, 1);
+        ESS_SIGNING_CERT_V2* reference =
+            OSSL_ESS_signing_cert_v2_new_init(EVP_sha256(), signer().certificate, nullptr, 1);
         unsigned char* encoded = nullptr;
         const int size = i2d_ESS_SIGNING_CERT_V2(reference, &encoded);
-        if (size <= 0 || !CMS_signed_add1_attr_by_NID(info, NID_id_smime_aa_signingCertificateV2, V_ASN1_SEQUENCE,
-                                                      encoded, size))
+        if (size <= 0 ||
+            !CMS_signed_add1_attr_by_NID(info, NID_id_smime_aa_signingCertificateV2, V_ASN1_SEQUENCE, encoded, size))
             fail("no signing certificate attribute");
         OPENSSL_free(encoded);
         ESS_SIGNING_CERT_V2_free(reference);

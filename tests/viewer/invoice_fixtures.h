@@ -22,8 +22,8 @@ struct Invoice {
 QByteArray invoice(const Invoice& wanted = {});
 
 struct Signing {
-    bool cades = false;   // signing-certificate-v2 attribute, as CAdES signers add
-    bool keyId = false;   // signer named by subject key identifier
+    bool cades = false;  // signing-certificate-v2 attribute, as CAdES signers add
+    bool keyId = false;  // signer named by subject key identifier
     bool detached = false;
 };
 // An attached signed-data envelope in DER.

@@ -185,8 +185,8 @@ const QByteArray kDescriptionUtf8 = kDescription.toUtf8();
 const QByteArray kDescription1252 = "Caff\xe8 \x80 \xe0\xe8\xe9\xec\xf2\xf9";
 
 QByteArray windows1252Invoice(const QByteArray& spelling, const QByteArray& description = kDescription1252) {
-    return Fixtures::invoice({.declaration = "<?xml version=\"1.0\" encoding=\"" + spelling + "\"?>",
-                              .description = description});
+    return Fixtures::invoice(
+        {.declaration = "<?xml version=\"1.0\" encoding=\"" + spelling + "\"?>", .description = description});
 }
 
 QString descriptionOf(const XmlDocument& document) {
@@ -257,10 +257,10 @@ private slots:
         QCOMPARE(shown.outcome, DecodeOutcome::NoFile);
         QVERIFY(!shown.document);
         QCOMPARE(g_timeline,
-                 QStringList{box(QStringLiteral("Eccezione sollevata!"),
-                                 QStringLiteral("Locazione: mainWindow.caricaSingolaFatturaConFolderItem"),
-                                 QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"),
-                                 2)});
+                 QStringList{box(
+                     QStringLiteral("Eccezione sollevata!"),
+                     QStringLiteral("Locazione: mainWindow.caricaSingolaFatturaConFolderItem"),
+                     QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"), 2)});
         QCOMPARE(convertiFatturaInStringa(QString()), QString());
         QCOMPARE(logFileLines(), QStringList());
     }
@@ -294,7 +294,8 @@ private slots:
         const auto xmlUnreadable = [&](const char* title, const QString& name, Entry entry, const QByteArray& bytes) {
             row(title, name, entry, bytes, DecodeOutcome::XmlUnreadable,
                 {labels(name, QStringLiteral("xml")), kViewFirst + kChecking, QStringLiteral("manual"),
-                 kView + QStringLiteral("Errore nel caricamento della fattura:") + name + QStringLiteral(" (di tipo XML)"),
+                 kView + QStringLiteral("Errore nel caricamento della fattura:") + name +
+                     QStringLiteral(" (di tipo XML)"),
                  unreadableBox(name)},
                 {kRebuild + kChecking}, kCannotLoad);
         };
@@ -326,20 +327,28 @@ private slots:
                    "<!-- fatturaELETTRONICA --><nota/>");
 
         // The envelope branch.
-        const auto branch = [](const QString& name) { return kView + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M"); };
-        const auto rebuildBranch = [](const QString& name) { return kRebuild + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M"); };
-        const auto envelopeUnreadable = [&](const char* title, const QString& name, const QString& extension, Entry entry) {
+        const auto branch = [](const QString& name) {
+            return kView + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M");
+        };
+        const auto rebuildBranch = [](const QString& name) {
+            return kRebuild + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M");
+        };
+        const auto envelopeUnreadable = [&](const char* title, const QString& name, const QString& extension,
+                                            Entry entry) {
             row(title, name, entry, {}, DecodeOutcome::EnvelopeUnreadable,
                 {labels(name, extension), branch(name), QStringLiteral("manual"),
-                 kView + QStringLiteral("Errore nel caricamento della fattura:") + name + QStringLiteral(" (di tipo P7M)"),
+                 kView + QStringLiteral("Errore nel caricamento della fattura:") + name +
+                     QStringLiteral(" (di tipo P7M)"),
                  unreadableBox(name)},
                 {rebuildBranch(name)}, kCannotLoad);
         };
         envelopeUnreadable("envelope: missing", QStringLiteral("spostata.p7m"), QStringLiteral("p7m"), Entry::Missing);
-        envelopeUnreadable("envelope: a sub-folder", QStringLiteral("Archivio"), QStringLiteral("Archivio"), Entry::Folder);
+        envelopeUnreadable("envelope: a sub-folder", QStringLiteral("Archivio"), QStringLiteral("Archivio"),
+                           Entry::Folder);
 
         const auto envelope = [&](const char* title, const QString& name, const QString& extension,
-                                  const QByteArray& bytes, bool base64, const QString& encoding, DecodeOutcome outcome) {
+                                  const QByteArray& bytes, bool base64, const QString& encoding,
+                                  DecodeOutcome outcome) {
             QStringList view{labels(name, extension), branch(name)};
             QStringList rebuild{rebuildBranch(name)};
             if (base64) {
@@ -476,13 +485,18 @@ private slots:
         const QString cp1252 = QStringLiteral("Windows-1252");
         const QByteArray der = Fixtures::signedDer(plain);
         p7m("DER", der, utf8);
-        p7m("DER, content with byte-order mark and CRLF",
-            Fixtures::signedDer(with([](auto& s) { s.byteOrderMark = true; s.lineEnd = "\r\n"; })), utf8);
-        p7m("DER, content without declaration", Fixtures::signedDer(with([](auto& s) { s.declaration.clear(); })), utf8);
+        p7m("DER, content with byte-order mark and CRLF", Fixtures::signedDer(with([](auto& s) {
+                s.byteOrderMark = true;
+                s.lineEnd = "\r\n";
+            })),
+            utf8);
+        p7m("DER, content without declaration", Fixtures::signedDer(with([](auto& s) { s.declaration.clear(); })),
+            utf8);
         p7m("DER, root prefix q1", Fixtures::signedDer(with([](auto& s) {
                 s.root = "q1:FatturaElettronica";
                 s.rootNamespace = "xmlns:q1=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\"";
-            })), utf8);
+            })),
+            utf8);
         p7m("BER, indefinite lengths, 1000-byte chunks", Fixtures::indefinite(der, plain, 1000), utf8);
         p7m("BER as OpenSSL streams it", Fixtures::signedStreamed(plain), utf8);
         p7m("CAdES", Fixtures::signedDer(plain, {.cades = true}), utf8);
@@ -496,8 +510,8 @@ private slots:
 
         // Converted by us: the exact spelling in the declaration.
         p7m("windows-1252", Fixtures::signedDer(windows1252Invoice("windows-1252")), cp1252);
-        p7m("windows-1252, Base64", Fixtures::base64(Fixtures::signedDer(windows1252Invoice("windows-1252")), 76, "\r\n"),
-            cp1252);
+        p7m("windows-1252, Base64",
+            Fixtures::base64(Fixtures::signedDer(windows1252Invoice("windows-1252")), 76, "\r\n"), cp1252);
         p7m("windows-1252, the invoice mentions it",
             Fixtures::signedDer(windows1252Invoice("windows-1252", kDescription1252 + " (windows-1252, WINDOWS-1252)")),
             cp1252, kDescription + QStringLiteral(" (windows-1252, WINDOWS-1252)"));
@@ -579,12 +593,14 @@ private slots:
         QFETCH(bool, enveloped);
         const QString secret = place(QStringLiteral("segreto.txt"), Entry::File, "TOPSECRET");
         Fixtures::Invoice wanted;
-        wanted.declaration += "\n<!DOCTYPE p:FatturaElettronica [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]>";
+        wanted.declaration +=
+            "\n<!DOCTYPE p:FatturaElettronica [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]>";
         wanted.supplier = "&x;";
         wanted.description = "&x;";
         const QByteArray hostile = Fixtures::invoice(wanted);
         FakeWindow window;
-        const Run run = decodeBoth(place(name, Entry::File, enveloped ? Fixtures::signedDer(hostile) : hostile), window);
+        const Run run =
+            decodeBoth(place(name, Entry::File, enveloped ? Fixtures::signedDer(hostile) : hostile), window);
         QVERIFY(run.shown.document);
         QVERIFY(!run.shown.document->ToString().contains(u"TOPSECRET"));
         QVERIFY(!run.rebuilt.isEmpty());
@@ -614,7 +630,8 @@ private slots:
         QCOMPARE(again.DocumentElement().Name(), QStringLiteral("FatturaElettronica"));
         // Whole lines only, never two mixed.
         for (const QString& line : logFileLines())
-            QVERIFY2(line.startsWith(kRebuild) || line.startsWith(u"mainWindow.caricaSingolaFattura"), qPrintable(line));
+            QVERIFY2(line.startsWith(kRebuild) || line.startsWith(u"mainWindow.caricaSingolaFattura"),
+                     qPrintable(line));
     }
 
     void nothingLeaks() {

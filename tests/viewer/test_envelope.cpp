@@ -63,8 +63,7 @@ private slots:
         QTest::newRow("cut after the header") << der.first(20);
         QTest::newRow("cut in the content") << der.first(der.size() / 2);
         QTest::newRow("last byte missing") << der.first(der.size() - 1);
-        QTest::newRow("BER without its end marks")
-            << Fixtures::indefinite(der, m_content, 1000).chopped(4);
+        QTest::newRow("BER without its end marks") << Fixtures::indefinite(der, m_content, 1000).chopped(4);
         QByteArray random(4096, Qt::Uninitialized);
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
         random[0] = 0x30;  // looks like a sequence
@@ -86,8 +85,7 @@ private slots:
         QTest::newRow("76 columns, LF") << Fixtures::base64(envelope, 76, "\n") << envelope;
         QTest::newRow("64 columns, CRLF") << Fixtures::base64(envelope, 64, "\r\n") << envelope;
         QTest::newRow("76 columns, CRLF") << Fixtures::base64(envelope, 76, "\r\n") << envelope;
-        QTest::newRow("blanks around") << " \t\r\n" + Fixtures::base64(envelope, 76, "\r\n") + "\r\n\r\n  "
-                                       << envelope;
+        QTest::newRow("blanks around") << " \t\r\n" + Fixtures::base64(envelope, 76, "\r\n") + "\r\n\r\n  " << envelope;
         QTest::newRow("every byte value") << Fixtures::base64(allBytes(), 76, "\n") << allBytes();
         QTest::newRow("empty") << QByteArray() << QByteArray();
         QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << QByteArray();
@@ -102,8 +100,8 @@ private slots:
         QTest::newRow("PEM armour") << "-----BEGIN PKCS7-----\n" + Fixtures::base64(envelope, 64, "\n") +
                                            "-----END PKCS7-----\n"
                                     << envelope;
-        QTest::newRow("PEM armour, CRLF, unpadded end") << QByteArray("-----BEGIN PKCS7-----\r\nQUI\r\n-----END PKCS7-----")
-                                                        << QByteArray("AB");
+        QTest::newRow("PEM armour, CRLF, unpadded end")
+            << QByteArray("-----BEGIN PKCS7-----\r\nQUI\r\n-----END PKCS7-----") << QByteArray("AB");
     }
     void base64ToleratesLinesAndBlanks() {
         QFETCH(QByteArray, text);
@@ -122,7 +120,8 @@ private slots:
             const QString expected = undefined.contains(char(i)) ? QString(QChar(i)) : reference.decode(byte);
             QCOMPARE(QString::fromUtf8(utf8From1252(byte)), expected);
         }
-        QCOMPARE(utf8From1252("Caff\xe8 \x80 5,00 \x93" "citato\x94"),
+        QCOMPARE(utf8From1252("Caff\xe8 \x80 5,00 \x93"
+                              "citato\x94"),
                  QStringLiteral("Caffè € 5,00 “citato”").toUtf8());
 
         // Appends to what is there.
@@ -136,16 +135,17 @@ private slots:
         QTest::addColumn<QByteArray>("encoding");
         QTest::newRow("double quotes") << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>")
                                        << QByteArray("windows-1252");
-        QTest::newRow("single quotes, blanks") << QByteArray("<?xml version='1.0'\r\n  encoding = 'UTF-8' ?><a/>")
-                                               << QByteArray("UTF-8");
-        QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"x\"?>")
-                                                 << QByteArray("x");
-        QTest::newRow("with standalone") << QByteArray("<?xml version=\"1.0\" encoding=\"Windows-1252\" standalone=\"yes\"?>")
+        QTest::newRow("single quotes, blanks")
+            << QByteArray("<?xml version='1.0'\r\n  encoding = 'UTF-8' ?><a/>") << QByteArray("UTF-8");
+        QTest::newRow("after a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"x\"?>") << QByteArray("x");
+        QTest::newRow("with standalone") << QByteArray(
+                                                "<?xml version=\"1.0\" encoding=\"Windows-1252\" standalone=\"yes\"?>")
                                          << QByteArray("Windows-1252");
         QTest::newRow("no encoding") << QByteArray("<?xml version=\"1.0\" standalone=\"yes\"?><a/>") << QByteArray();
         QTest::newRow("no declaration") << QByteArray("<a encoding=\"windows-1252\"/>") << QByteArray();
-        QTest::newRow("not at the start") << QByteArray(" <?xml version=\"1.0\" encoding=\"windows-1252\"?>")
-                                          << QByteArray();
+        QTest::newRow("not at the start")
+            << QByteArray(" <?xml version=\"1.0\" encoding=\"windows-1252\"?>") << QByteArray();
         QTest::newRow("a processing instruction")
             << QByteArray("<?xml-stylesheet href=\"a\" encoding=\"windows-1252\"?>") << QByteArray();
         QTest::newRow("a value that looks like a name")

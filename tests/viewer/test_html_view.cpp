@@ -12,7 +12,8 @@
 namespace {
 
 QString page(const QString& body) {
-    return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">%1</body></html>").arg(body);
+    return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">%1</body></html>")
+        .arg(body);
 }
 
 }  // namespace
@@ -35,10 +36,11 @@ private slots:
         HTMLViewer view;
         view.resize(600, 400);
         view.show();
-        view.LoadPage(page(QStringLiteral("<p>fattura</p><img src=\"%1logo.png\"><link rel=\"stylesheet\" href=\"%1s.css\">"
-                                          "<iframe src=\"%1frame\"></iframe><script src=\"%1x.js\"></script>")
-                               .arg(address)),
-                      App().temporaryFolder() + QStringLiteral("/remoto.html"));
+        view.LoadPage(
+            page(QStringLiteral("<p>fattura</p><img src=\"%1logo.png\"><link rel=\"stylesheet\" href=\"%1s.css\">"
+                                "<iframe src=\"%1frame\"></iframe><script src=\"%1x.js\"></script>")
+                     .arg(address)),
+            App().temporaryFolder() + QStringLiteral("/remoto.html"));
         QVERIFY(waitForLoad(&view));
         QTest::qWait(500);
         QCOMPARE(connections, 0);
@@ -48,7 +50,8 @@ private slots:
     void scriptsDoNotRun() {
         HTMLViewer view;
         view.show();
-        view.LoadPage(page(QStringLiteral("<p id=\"p\">prima</p><script>document.getElementById('p').textContent='dopo';</script>")),
+        view.LoadPage(page(QStringLiteral(
+                          "<p id=\"p\">prima</p><script>document.getElementById('p').textContent='dopo';</script>")),
                       App().temporaryFolder() + QStringLiteral("/script.html"));
         QVERIFY(waitForLoad(&view));
         const QString text = viewText(&view);

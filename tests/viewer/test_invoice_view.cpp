@@ -83,13 +83,15 @@ private slots:
         const QByteArray plain = invoiceOf("Rossi Ferramenta");
         QTest::newRow("plain") << "IT01_A.xml" << plain << "Rossi Ferramenta";
         QTest::newRow("plain, capital extension") << "IT01_B.XML" << plain << "Rossi Ferramenta";
-        QTest::newRow("DER envelope") << "IT01_C.xml.p7m" << Fixtures::signedDer(invoiceOf("Bianchi DER")) << "Bianchi DER";
+        QTest::newRow("DER envelope") << "IT01_C.xml.p7m" << Fixtures::signedDer(invoiceOf("Bianchi DER"))
+                                      << "Bianchi DER";
         const QByteArray content = invoiceOf("Verdi BER");
         QTest::newRow("BER envelope") << "IT01_D.xml.p7m"
-                                      << Fixtures::indefinite(Fixtures::signedDer(content), content, 1000) << "Verdi BER";
-        QTest::newRow("Base64 with CRLF") << "IT01_E.xml.p7m"
-                                          << Fixtures::base64(Fixtures::signedDer(invoiceOf("Neri Base64")), 76, "\r\n")
-                                          << "Neri Base64";
+                                      << Fixtures::indefinite(Fixtures::signedDer(content), content, 1000)
+                                      << "Verdi BER";
+        QTest::newRow("Base64 with CRLF")
+            << "IT01_E.xml.p7m" << Fixtures::base64(Fixtures::signedDer(invoiceOf("Neri Base64")), 76, "\r\n")
+            << "Neri Base64";
         Fixtures::Invoice cp1252;
         cp1252.declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
         cp1252.supplier = "Caff\xe8 Societ\xe0 \x80uro";
@@ -119,12 +121,14 @@ private slots:
         QTest::addColumn<QString>("spiega");
         QTest::newRow("time stamp") << "IT01_MT_001.xml" << QByteArray("<x/>") << "Non riesco a caricare il file"
                                     << "Questa è una marca temporale, non una fattura";
-        QTest::newRow("moved away") << "sparita.xml" << QByteArray() << "Eccezione sollevata!"
-                                    << "Non riesco a caricare la fattura: sparita.xml\nÈ per caso stata spostata dalla directory di lavoro?";
+        QTest::newRow("moved away")
+            << "sparita.xml" << QByteArray() << "Eccezione sollevata!"
+            << "Non riesco a caricare la fattura: sparita.xml\nÈ per caso stata spostata dalla directory di lavoro?";
         QTest::newRow("no invoice") << "altro.xml" << QByteArray("<nota>ciao</nota>") << "Non riesco a caricare il file"
                                     << "Questo è un file XML ma non una fattura elettronica";
-        QTest::newRow("envelope moved away") << "sparita.p7m" << QByteArray() << "Eccezione sollevata!"
-                                             << "Non riesco a caricare la fattura: sparita.p7m\nÈ per caso stata spostata dalla directory di lavoro?";
+        QTest::newRow("envelope moved away")
+            << "sparita.p7m" << QByteArray() << "Eccezione sollevata!"
+            << "Non riesco a caricare la fattura: sparita.p7m\nÈ per caso stata spostata dalla directory di lavoro?";
     }
     void refusalsReturnToTheManual() {
         QFETCH(QString, name);
@@ -159,7 +163,8 @@ private slots:
 
         const ShownBox box = ShownBox::current();
         QCOMPARE(box.cosa, QStringLiteral("Eccezione sollevata!"));
-        QVERIFY(box.spiega.startsWith(QStringLiteral("Non riesco a caricare la fattura rotta.xml.p7m\n\nErrore XML: ")));
+        QVERIFY(
+            box.spiega.startsWith(QStringLiteral("Non riesco a caricare la fattura rotta.xml.p7m\n\nErrore XML: ")));
         QCOMPARE(w.HTMLVisore->url(), page);
         QCOMPARE(App().fileXML, before);
         QCOMPARE(w.gui_filename->text(), QStringLiteral("rotta.xml.p7m"));  // the labels name the refused file
@@ -189,9 +194,10 @@ private slots:
         QFile::remove(Paths::logFile());
         w.gui_popUpXSL->setCurrentText(QStringLiteral("Standard"));
         QVERIFY(loaded.wait(15000));
-        QCOMPARE(logLines(), QStringList{QStringLiteral(
-                                 "mainWindow.gui_popUpXSL.Change - Sono sotto Win o MacOS quindi applico il mio foglio di "
-                                 "stile originale 'app.kFoglioDiStileXSL_originaleTivendo' ")});
+        QCOMPARE(logLines(),
+                 QStringList{QStringLiteral(
+                     "mainWindow.gui_popUpXSL.Change - Sono sotto Win o MacOS quindi applico il mio foglio di "
+                     "stile originale 'app.kFoglioDiStileXSL_originaleTivendo' ")});
         QVERIFY(viewText(w.HTMLVisore) != standardText);  // the later invoice, in Standard
         QVERIFY(viewText(w.HTMLVisore).contains(QStringLiteral("Dopo Srl")));
     }
@@ -217,7 +223,8 @@ private slots:
         ShownBox box = ShownBox::current();
         QCOMPARE(box.cosa, QStringLiteral("Eccezione sollevata!"));
         QCOMPARE(box.dove, QStringLiteral("Locazione: mainWindow.caricaSingolaFatturaConFolderItem"));
-        QCOMPARE(box.spiega, QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"));
+        QCOMPARE(box.spiega,
+                 QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"));
         QVERIFY(!w.gui_stampaFatturaSingola->isEnabled());
         QVERIFY(w.gui_popUpXSL->isEnabled());
         QCOMPARE(w.gui_filename->text(), QString());

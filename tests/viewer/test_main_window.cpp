@@ -57,7 +57,8 @@ private slots:
                                  "mainWindow.Open - Mostro il manuale a destra",
                                  "mainWindow.mostraManuale - mostro il manuale su MacOS",
                              }));
-        QCOMPARE(mainWindow::titleFor(1, 1, QDate(2019, 10, 2)), QStringLiteral("La Bruvallina - versione 1.1 del 2/10/2019"));
+        QCOMPARE(mainWindow::titleFor(1, 1, QDate(2019, 10, 2)),
+                 QStringLiteral("La Bruvallina - versione 1.1 del 2/10/2019"));
         QVERIFY(mainWindow().windowTitle().startsWith(QStringLiteral("La Bruvallina - versione 1.1 del ")));
         QVERIFY(mainWindow().isMaximized());
         QVERIFY(App().AutoQuit());
@@ -68,12 +69,12 @@ private slots:
     void restsWithTheManual() {
         class mainWindow& w = mainWindow();
         QCOMPARE(w.HTMLVisore->url(), QUrl::fromLocalFile(Paths::resource(QStringLiteral("Manuale/index.htm"))));
-        for (QWidget* off : std::initializer_list<QWidget*>{w.gui_stampaFatturaSingola, w.gui_popUpXSL,
-                 w.gui_dataInizioBtn, w.gui_dataFineBtn, w.gui_cestinaDataInizio, w.gui_cestinaDataFine,
-                 w.gui_dataInizio, w.gui_dataFine})
+        for (QWidget* off : std::initializer_list<QWidget*>{
+                 w.gui_stampaFatturaSingola, w.gui_popUpXSL, w.gui_dataInizioBtn, w.gui_dataFineBtn,
+                 w.gui_cestinaDataInizio, w.gui_cestinaDataFine, w.gui_dataInizio, w.gui_dataFine})
             QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-        for (QWidget* on : std::initializer_list<QWidget*>{w.gui_caricaftt, w.gui_ricercaFornitori,
-                 w.listbox_fornitori, w.listbox_fatture, w.HTMLVisore})
+        for (QWidget* on : std::initializer_list<QWidget*>{w.gui_caricaftt, w.gui_ricercaFornitori, w.listbox_fornitori,
+                                                           w.listbox_fatture, w.HTMLVisore})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         QCOMPARE(w.gui_filename->text(), QString());
         QCOMPARE(w.gui_filetype->text(), QString());
@@ -105,10 +106,10 @@ private slots:
     void tabOrderFollowsTheDesign() {
         class mainWindow& w = mainWindow();
         // (The web view hands its focus to an inner widget of its own, so the chain is checked from the list on.)
-        const QList<QWidget*> expected{w.listbox_fornitori, w.gui_ricercaFornitori,
-                                       w.gui_dataInizioBtn, w.gui_dataFineBtn, w.listbox_fatture,
-                                       w.gui_stampaFatturaSingola, w.gui_caricaftt, w.gui_cestinaDataInizio,
-                                       w.gui_cestinaDataFine, w.gui_popUpXSL};
+        const QList<QWidget*> expected{w.listbox_fornitori, w.gui_ricercaFornitori,  w.gui_dataInizioBtn,
+                                       w.gui_dataFineBtn,   w.listbox_fatture,       w.gui_stampaFatturaSingola,
+                                       w.gui_caricaftt,     w.gui_cestinaDataInizio, w.gui_cestinaDataFine,
+                                       w.gui_popUpXSL};
         for (int i = 0; i + 1 < expected.size(); ++i) {
             QWidget* next = expected[i]->nextInFocusChain();
             while (next && next->focusPolicy() == Qt::NoFocus)
@@ -128,11 +129,11 @@ private slots:
 
         w.resize(w.width() + 100, w.height() + 50);
         QTRY_COMPARE(w.content()->width(), mainWindow::kDesignWidth + 100);
-        QCOMPARE(w.listbox_fornitori->geometry(), QRect(20, 64, 317, 516));   // wider and taller
+        QCOMPARE(w.listbox_fornitori->geometry(), QRect(20, 64, 317, 516));    // wider and taller
         QCOMPARE(w.gui_ricercaFornitori->geometry(), QRect(64, 19, 273, 32));  // wider
-        QCOMPARE(w.listbox_fatture->geometry(), QRect(356, 64, 306, 412));    // moved, taller
+        QCOMPARE(w.listbox_fatture->geometry(), QRect(356, 64, 306, 412));     // moved, taller
         QCOMPARE(w.HTMLVisore->geometry(), QRect(679, 64, 767, 516));
-        QCOMPARE(w.gui_caricaftt->geometry(), QRect(529, 504, 133, 32));      // follows right and bottom
+        QCOMPARE(w.gui_caricaftt->geometry(), QRect(529, 504, 133, 32));  // follows right and bottom
         QCOMPARE(w.gui_popUpXSL->geometry(), QRect(679, 29, 203, 32));
         QCOMPARE(w.Canvas1->geometry(), QRect(20, 20, 32, 32));
         w.showMaximized();
@@ -187,8 +188,8 @@ private slots:
         QVERIFY(waitForLoad(w.HTMLVisore));
         w.activateWindow();
         w.HTMLVisore->setFocus();
-        QTRY_VERIFY(QApplication::focusWidget() &&
-                    (QApplication::focusWidget() == w.HTMLVisore || w.HTMLVisore->isAncestorOf(QApplication::focusWidget())));
+        QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == w.HTMLVisore ||
+                                                    w.HTMLVisore->isAncestorOf(QApplication::focusWidget())));
         QApplication::clipboard()->clear();
         MainMenuBar().item(QStringLiteral("EditSelectAll"))->trigger();
         QTRY_VERIFY(w.HTMLVisore->hasSelection());

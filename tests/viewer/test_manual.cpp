@@ -59,8 +59,7 @@ private slots:
         QTest::newRow("links out of the page") << QStringLiteral("//*[@href][not(starts-with(@href, '#'))]");
         QTest::newRow("style sheet imports")
             << QStringLiteral("//style[contains(., '@import') or contains(., 'url(')] | //*[contains(@style, 'url(')]");
-        QTest::newRow("event handlers")
-            << QStringLiteral("//*[@*[starts-with(name(), 'on')]]");
+        QTest::newRow("event handlers") << QStringLiteral("//*[@*[starts-with(name(), 'on')]]");
     }
     void reachesNothingOutside() {
         QFETCH(QString, xpath);

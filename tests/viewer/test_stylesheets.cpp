@@ -21,7 +21,7 @@ using Change = std::pair<QByteArray, QByteArray>;
 
 const QByteArray& stylesheet(const QString& name) {
     return name == QLatin1String("AssoSoftware") ? App::kFoglioDiStileXSL_assoSoftware()
-                                                   : App::kFoglioDiStileXSL_originaleTivendo();
+                                                 : App::kFoglioDiStileXSL_originaleTivendo();
 }
 
 QByteArray fixture(const QString& name) {
@@ -41,7 +41,9 @@ QByteArray changed(QByteArray xml, const QList<Change>& changes) {
     return xml;
 }
 
-QByteArray minima(const QList<Change>& changes = {}) { return changed(fixture(QStringLiteral("fattura_minima.xml")), changes); }
+QByteArray minima(const QList<Change>& changes = {}) {
+    return changed(fixture(QStringLiteral("fattura_minima.xml")), changes);
+}
 
 QString render(const QString& sheet, const QByteArray& xml) {
     XmlDocument doc;
@@ -55,12 +57,17 @@ QByteArray withLines(int count, const QList<int>& marked) {
     QByteArray lines;
     for (int n = 1; n <= count; ++n) {
         lines += "<DettaglioLinee><NumeroLinea>" + QByteArray::number(n) + "</NumeroLinea><Descrizione>Riga " +
-                 QByteArray::number(n) + "</Descrizione><PrezzoUnitario>1.00</PrezzoUnitario>"
+                 QByteArray::number(n) +
+                 "</Descrizione><PrezzoUnitario>1.00</PrezzoUnitario>"
                  "<PrezzoTotale>1.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA>";
         if (marked.contains(n))
-            lines += "<AltriDatiGestionali><TipoDato>AswRelStd</TipoDato><RiferimentoTesto>1.0</RiferimentoTesto></AltriDatiGestionali>"
-                     "<AltriDatiGestionali><TipoDato>ASWSWHOUSE</TipoDato><RiferimentoTesto>Gestionale</RiferimentoTesto></AltriDatiGestionali>"
-                     "<AltriDatiGestionali><TipoDato>VERSIONE</TipoDato><RiferimentoTesto>2.1</RiferimentoTesto></AltriDatiGestionali>";
+            lines +=
+                "<AltriDatiGestionali><TipoDato>AswRelStd</TipoDato><RiferimentoTesto>1.0</RiferimentoTesto></"
+                "AltriDatiGestionali>"
+                "<AltriDatiGestionali><TipoDato>ASWSWHOUSE</TipoDato><RiferimentoTesto>Gestionale</RiferimentoTesto></"
+                "AltriDatiGestionali>"
+                "<AltriDatiGestionali><TipoDato>VERSIONE</TipoDato><RiferimentoTesto>2.1</RiferimentoTesto></"
+                "AltriDatiGestionali>";
         lines += "</DettaglioLinee>";
     }
     const QByteArray xml = minima();
@@ -137,15 +144,22 @@ private slots:
         QCOMPARE(values(xslt, QStringLiteral("/*/@version")), QStringList({"1.1"}));
         QCOMPARE(root.Xql(QStringLiteral("*[local-name() = 'output']")).Length(), 1);
         QCOMPARE(values(xslt, QStringLiteral("/*/*[local-name() = 'output']/@*")), QStringList({"html"}));
-        QCOMPARE(values(xslt, QStringLiteral("/*/*[local-name() = 'decimal-format']/@*")), QStringList({"euro", ",", "."}));
+        QCOMPARE(values(xslt, QStringLiteral("/*/*[local-name() = 'decimal-format']/@*")),
+                 QStringList({"euro", ",", "."}));
         // No parameters, nothing imported, included or read.
-        QCOMPARE(root.Xql(QStringLiteral("*[local-name() = 'param' or local-name() = 'import' or local-name() = 'include']")).Length(), 0);
+        QCOMPARE(
+            root.Xql(QStringLiteral("*[local-name() = 'param' or local-name() = 'import' or local-name() = 'include']"))
+                .Length(),
+            0);
         QVERIFY(!decoded.contains(QStringLiteral("document(")));
         // The thirteen templates, in order, before the helpers of our own.
-        QCOMPARE(values(xslt, QStringLiteral("/*/*[local-name() = 'template']/@*[local-name() = 'name' or local-name() = 'match']")).mid(0, 13),
-                 QStringList({"FormatDateIta", "FormatIVA", "FormatSconto", "FormatColSconto", "DatiCorrelati", "DatiDDT",
-                              "DettaglioLinee", "DettaglioLineeASW", "AltraDescrizioneLinea", "DatiRitenuta",
-                              "DettaglioPagamento", "FatturaElettronica", "/"}));
+        QCOMPARE(
+            values(xslt, QStringLiteral(
+                             "/*/*[local-name() = 'template']/@*[local-name() = 'name' or local-name() = 'match']"))
+                .mid(0, 13),
+            QStringList({"FormatDateIta", "FormatIVA", "FormatSconto", "FormatColSconto", "DatiCorrelati", "DatiDDT",
+                         "DettaglioLinee", "DettaglioLineeASW", "AltraDescrizioneLinea", "DatiRitenuta",
+                         "DettaglioPagamento", "FatturaElettronica", "/"}));
     }
 
     void pageFrame_data() { addSheetRows(); }
@@ -154,19 +168,24 @@ private slots:
         const QString html = render(sheet, minima());
         const HtmlPage page(html);
         QVERIFY(page.isValid());
-        QCOMPARE(page.text(QStringLiteral("/html/head/meta[@http-equiv='X-UA-Compatible']/@content")), QStringLiteral("IE=edge"));
+        QCOMPARE(page.text(QStringLiteral("/html/head/meta[@http-equiv='X-UA-Compatible']/@content")),
+                 QStringLiteral("IE=edge"));
         QCOMPARE(page.count(QStringLiteral("//style")), 1);
         QCOMPARE(page.count(QStringLiteral("/html/body/*[1][self::div][@id='fattura-container']")), 1);
-        QCOMPARE(page.count(QStringLiteral("//div[@id='fattura-container']/div[@id='fattura-elettronica'][@class='page']")), 1);
+        QCOMPARE(
+            page.count(QStringLiteral("//div[@id='fattura-container']/div[@id='fattura-elettronica'][@class='page']")),
+            1);
         QVERIFY(!html.contains(QStringLiteral("xmlns")));
 
         const bool standard = sheet == QLatin1String("Standard");
         QCOMPARE(page.texts(QStringLiteral("/html/body/p/@id")),
                  standard ? QStringList({"disclaimer", "autore"}) : QStringList());
         if (standard) {
-            QCOMPARE(page.text(QStringLiteral("//p[@id='disclaimer']")),
-                     QStringLiteral("Copia analogica della fattura elettronica inviata a SdI | Il documento xml originale "
-                                    "e\u0300 disponibile online sul portale \"Fatture e Corrispettivi dell'Agenzia delle Entrate\""));
+            QCOMPARE(
+                page.text(QStringLiteral("//p[@id='disclaimer']")),
+                QStringLiteral(
+                    "Copia analogica della fattura elettronica inviata a SdI | Il documento xml originale "
+                    "e\u0300 disponibile online sul portale \"Fatture e Corrispettivi dell'Agenzia delle Entrate\""));
             QVERIFY(page.text(QStringLiteral("//p[@id='autore']"))
                         .startsWith(QStringLiteral("Fattura generata tramite il programma \"La Bruvallina\" di ")));
         }
@@ -191,14 +210,16 @@ private slots:
         QFETCH(int, rules);
         const HtmlPage page(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))));
         QCOMPARE(page.texts(QStringLiteral("//table[@class='tbTitolo']//th")), titleBars);
-        QCOMPARE(page.texts(QStringLiteral("//table[@class='tbFoglio']/thead/tr/th[1]")),
-                 QStringList({"Tipologia documento", "Causale", "Cod. articolo", "Dati Cassa Previdenziale",
-                              "esigibilità iva / riferimenti normativi", "Dati ritenuta d'acconto", "Modalità pagamento"}));
-        QCOMPARE(page.texts(QStringLiteral("(//table[@class='tbFoglio'])[1]/thead/tr/th")),
-                 QStringList({"Tipologia documento", "Art. 73", "Numero documento", dateHeading, "Codice destinatario"}));
+        QCOMPARE(
+            page.texts(QStringLiteral("//table[@class='tbFoglio']/thead/tr/th[1]")),
+            QStringList({"Tipologia documento", "Causale", "Cod. articolo", "Dati Cassa Previdenziale",
+                         "esigibilità iva / riferimenti normativi", "Dati ritenuta d'acconto", "Modalità pagamento"}));
+        QCOMPARE(
+            page.texts(QStringLiteral("(//table[@class='tbFoglio'])[1]/thead/tr/th")),
+            QStringList({"Tipologia documento", "Art. 73", "Numero documento", dateHeading, "Codice destinatario"}));
         QCOMPARE(page.texts(kLinee + QStringLiteral("/thead/tr/th")),
-                 QStringList({"Cod. articolo", "Descrizione", "Quantità", "Prezzo unitario", "UM", "Sconto o magg.", "%IVA",
-                              "Prezzo totale"}));
+                 QStringList({"Cod. articolo", "Descrizione", "Quantità", "Prezzo unitario", "UM", "Sconto o magg.",
+                              "%IVA", "Prezzo totale"}));
         QCOMPARE(page.text(kLinee + QStringLiteral("/thead/tr/th[1]/@style")), QStringLiteral("width: 80px"));
         QCOMPARE(page.texts(table(QStringLiteral("Dati Cassa Previdenziale")) + QStringLiteral("/thead/tr/th")),
                  QStringList({"Dati Cassa Previdenziale", "Imponibile", "%Contr.", "Ritenuta", "%IVA", "Importo"}));
@@ -207,14 +228,15 @@ private slots:
 
         // The summary's two heading rows with their spans.
         QCOMPARE(page.texts(kRiepilogo + QStringLiteral("//th")),
-                 QStringList({"esigibilità iva / riferimenti normativi", "%IVA", "Spese accessorie", "Arr.", "Totale imponibile",
-                              "Totale imposta", "Importo bollo", "Sconto/Maggiorazione", "Arr.", "Totale documento"}));
-        QCOMPARE(page.texts(kRiepilogo + QStringLiteral("//th/@colspan")),
-                 QStringList({"3", "2", "2", "2", "3", "4"}));
+                 QStringList({"esigibilità iva / riferimenti normativi", "%IVA", "Spese accessorie", "Arr.",
+                              "Totale imponibile", "Totale imposta", "Importo bollo", "Sconto/Maggiorazione", "Arr.",
+                              "Totale documento"}));
+        QCOMPARE(page.texts(kRiepilogo + QStringLiteral("//th/@colspan")), QStringList({"3", "2", "2", "2", "3", "4"}));
 
         QCOMPARE(page.count(QStringLiteral("//hr")), rules);
         QCOMPARE(page.count(QStringLiteral("//div[@class='separa']")), 6);
-        QCOMPARE(page.texts(QStringLiteral("//div[@class='tx-small'][.='Allegati:']/following-sibling::ul[@class='ulAllegati']/li")),
+        QCOMPARE(page.texts(QStringLiteral(
+                     "//div[@class='tx-small'][.='Allegati:']/following-sibling::ul[@class='ulAllegati']/li")),
                  QStringList({"ddt.pdf Documento di trasporto"}));
         QCOMPARE(page.count(QStringLiteral("//div[@class='dtASWRELSTD']")), 0);
     }
@@ -242,18 +264,20 @@ private slots:
         QCOMPARE(page.texts(QStringLiteral("//table[@id='tbHeader']//div[@class='headerLabel']")), headings);
         QCOMPARE(page.text(kFornitore + QStringLiteral("/@class")), QStringLiteral("tdHead"));
         QCOMPARE(page.text(kCliente + QStringLiteral("/@class")), customerClass);
-        QCOMPARE(page.texts(kFornitore + kRighe),
-                 QStringList({"Identificativo fiscale ai fini IVA: IT01234567890", "Codice fiscale: 01234567890",
-                              "Denominazione: Ferramenta Rossi & Figli S.r.l.", "Regime fiscale: RF01 (ordinario)",
-                              "Indirizzo: Via Roma 12", "Comune: Milano Provincia: MI", "Cap: 20121 Nazione: IT",
-                              "Telefono: 02 1234567", "Email: info@rossi.example.it", "Riferimento Amministrazione: AMM-7",
-                              "Identificativo fiscale ai fini IVA: IT09876543210", "Denominazione: Studio Verdi"}));
+        QCOMPARE(
+            page.texts(kFornitore + kRighe),
+            QStringList({"Identificativo fiscale ai fini IVA: IT01234567890", "Codice fiscale: 01234567890",
+                         "Denominazione: Ferramenta Rossi & Figli S.r.l.", "Regime fiscale: RF01 (ordinario)",
+                         "Indirizzo: Via Roma 12", "Comune: Milano Provincia: MI", "Cap: 20121 Nazione: IT",
+                         "Telefono: 02 1234567", "Email: info@rossi.example.it", "Riferimento Amministrazione: AMM-7",
+                         "Identificativo fiscale ai fini IVA: IT09876543210", "Denominazione: Studio Verdi"}));
         QCOMPARE(page.texts(kFornitore + QStringLiteral("/div[contains(@class, 'mt5')]")),
                  QStringList({"Identificativo fiscale ai fini IVA: IT01234567890",
                               "Identificativo fiscale ai fini IVA: IT09876543210"}));
-        QCOMPARE(page.texts(kCliente + kRighe),
-                 QStringList({"Codice fiscale: BNCMRA80A01H501U", "Cognome nome: Bianchi Mario", "Indirizzo: Via Verdi 3",
-                              "Comune: Roma Provincia: RM", "Cap: 00100 Nazione: IT", "Pec: bianchi@pec.example.it"}));
+        QCOMPARE(
+            page.texts(kCliente + kRighe),
+            QStringList({"Codice fiscale: BNCMRA80A01H501U", "Cognome nome: Bianchi Mario", "Indirizzo: Via Verdi 3",
+                         "Comune: Roma Provincia: RM", "Cap: 00100 Nazione: IT", "Pec: bianchi@pec.example.it"}));
         QCOMPARE(page.texts(QStringLiteral("//table[@id='tbHeader']//b")), bold);
     }
 
@@ -261,24 +285,30 @@ private slots:
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QString>("xpath");
         QTest::addColumn<QStringList>("expected");
-        const QByteArray terzo = "<TerzoIntermediarioOSoggettoEmittente><DatiAnagrafici><CodiceFiscale>RSSGNN60R30H501U</CodiceFiscale>"
-                                 "<Anagrafica><Nome>Gianni</Nome><Cognome>Rossi</Cognome></Anagrafica></DatiAnagrafici>"
-                                 "</TerzoIntermediarioOSoggettoEmittente>";
+        const QByteArray terzo =
+            "<TerzoIntermediarioOSoggettoEmittente><DatiAnagrafici><CodiceFiscale>RSSGNN60R30H501U</CodiceFiscale>"
+            "<Anagrafica><Nome>Gianni</Nome><Cognome>Rossi</Cognome></Anagrafica></DatiAnagrafici>"
+            "</TerzoIntermediarioOSoggettoEmittente>";
         const QString labels = QStringLiteral("//table[@id='tbHeader']//div[@class='headerLabel']");
         QTest::newRow("issuer CC") << terzo + "<SoggettoEmittente>CC</SoggettoEmittente>" << labels
-                                   << QStringList({"Fornitore", "Soggetto Emittente (cessionario committente)", "Cliente"});
+                                   << QStringList(
+                                          {"Fornitore", "Soggetto Emittente (cessionario committente)", "Cliente"});
         QTest::newRow("issuer TZ") << terzo + "<SoggettoEmittente>TZ</SoggettoEmittente>" << labels
                                    << QStringList({"Fornitore", "Terzo Intermediario", "Cliente"});
         QTest::newRow("issuer unstated") << terzo << labels
-                                         << QStringList({"Fornitore", "Terzo Intermediario o Soggetto Emittente", "Cliente"});
-        QTest::newRow("issuer lines") << terzo << kFornitore + QStringLiteral("/div[contains(@class, 'headContent')][position() > 6]")
-                                      << QStringList({"Codice fiscale: RSSGNN60R30H501U", "Cognome nome: Rossi Gianni"});
+                                         << QStringList(
+                                                {"Fornitore", "Terzo Intermediario o Soggetto Emittente", "Cliente"});
+        QTest::newRow("issuer lines")
+            << terzo << kFornitore + QStringLiteral("/div[contains(@class, 'headContent')][position() > 6]")
+            << QStringList({"Codice fiscale: RSSGNN60R30H501U", "Cognome nome: Rossi Gianni"});
         QTest::newRow("issuer not bold") << terzo << QStringLiteral("//table[@id='tbHeader']//b")
                                          << QStringList({"Alfa S.p.A.", "Beta S.r.l."});
         QTest::newRow("document name") << QByteArray("<NomeDocumento>Fattura pro forma</NomeDocumento>")
-                                       << QStringLiteral("//div[@id='fattura-elettronica']/*[1][self::table][@class='tbNoBorder']")
+                                       << QStringLiteral(
+                                              "//div[@id='fattura-elettronica']/*[1][self::table][@class='tbNoBorder']")
                                        << QStringList({"Fattura pro forma"});
-        QTest::newRow("no document name") << QByteArray() << QStringLiteral("//table[@class='tbNoBorder']") << QStringList();
+        QTest::newRow("no document name")
+            << QByteArray() << QStringLiteral("//table[@class='tbNoBorder']") << QStringList();
     }
     void headerVariants() {
         QFETCH(QByteArray, header);
@@ -305,13 +335,14 @@ private slots:
         const QString html = render(sheet, fixture(QStringLiteral("fattura_semplificata.xml")));
         const HtmlPage page(html);
         QCOMPARE(page.texts(kFornitore + kRighe),
-                 QStringList({"Identificativo fiscale ai fini IVA: IT01234567890", "Denominazione: Bar Centrale di Gialli",
-                              "Regime fiscale: RF02 (contribuenti minimi)", "Indirizzo: Piazza Duomo 1",
-                              "Comune: Firenze Provincia: FI", "Cap: 50122 Nazione: IT"}));
+                 QStringList({"Identificativo fiscale ai fini IVA: IT01234567890",
+                              "Denominazione: Bar Centrale di Gialli", "Regime fiscale: RF02 (contribuenti minimi)",
+                              "Indirizzo: Piazza Duomo 1", "Comune: Firenze Provincia: FI", "Cap: 50122 Nazione: IT"}));
         QCOMPARE(page.text(kFornitore + QStringLiteral("/div[starts-with(., 'Denominazione')]/@class")), nameClass);
-        QCOMPARE(page.texts(kCliente + kRighe),
-                 QStringList({"Codice fiscale: GLLLCU75C10D612Y", "Cognome nome: Gialli Luca", "Indirizzo: Via dei Servi 9",
-                              "Comune: Firenze Provincia: FI", "Cap: 50122 Nazione: IT", "Pec: gamma@pec.example.it"}));
+        QCOMPARE(
+            page.texts(kCliente + kRighe),
+            QStringList({"Codice fiscale: GLLLCU75C10D612Y", "Cognome nome: Gialli Luca", "Indirizzo: Via dei Servi 9",
+                         "Comune: Firenze Provincia: FI", "Cap: 50122 Nazione: IT", "Pec: gamma@pec.example.it"}));
         QCOMPARE(page.count(QStringLiteral("//table[@id='tbHeader']//b")), 0);
 
         QCOMPARE(page.texts(kDocumento), QStringList({documentType, "", "S-12", "30-06-2021", "Indicata PEC"}));
@@ -333,10 +364,12 @@ private slots:
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<QByteArray>("pec");
         QTest::addColumn<QString>("cell");
-        QTest::newRow("0000000 with PEC") << QByteArray("0000000") << QByteArray("beta@pec.example.it") << QStringLiteral("Indicata PEC");
+        QTest::newRow("0000000 with PEC")
+            << QByteArray("0000000") << QByteArray("beta@pec.example.it") << QStringLiteral("Indicata PEC");
         QTest::newRow("0000000 without PEC") << QByteArray("0000000") << QByteArray() << QString();
         QTest::newRow("code without PEC") << QByteArray("ABC1234") << QByteArray() << QStringLiteral("ABC1234");
-        QTest::newRow("code with PEC") << QByteArray("ABC1234") << QByteArray("beta@pec.example.it") << QStringLiteral("Indicata PEC");
+        QTest::newRow("code with PEC") << QByteArray("ABC1234") << QByteArray("beta@pec.example.it")
+                                       << QStringLiteral("Indicata PEC");
         QTest::newRow("empty PEC element") << QByteArray("0000000") << QByteArray("<empty/>") << QString();
     }
     void addresseeCode() {
@@ -351,7 +384,8 @@ private slots:
         const HtmlPage page(render(QStringLiteral("Standard"),
                                    minima({{"<CodiceDestinatario>ABC1234</CodiceDestinatario>", trasmissione}})));
         QCOMPARE(page.text(kDocumento + QStringLiteral("[5]")), cell);
-        const QStringList pecLine = pec.isEmpty() || pec == "<empty/>" ? QStringList() : QStringList({"Pec: " + QString::fromUtf8(pec)});
+        const QStringList pecLine =
+            pec.isEmpty() || pec == "<empty/>" ? QStringList() : QStringList({"Pec: " + QString::fromUtf8(pec)});
         QCOMPARE(page.texts(kCliente + QStringLiteral("/div[starts-with(., 'Pec:')]")), pecLine);
     }
 
@@ -361,66 +395,89 @@ private slots:
         QTest::addColumn<QString>("xpath");
         QTest::addColumn<QString>("expected");
         const QByteArray td = "<TipoDocumento>TD01</TipoDocumento>";
-        const auto tipo = [&](const char* code) { return QList<Change>{{td, "<TipoDocumento>" + QByteArray(code) + "</TipoDocumento>"}}; };
+        const auto tipo = [&](const char* code) {
+            return QList<Change>{{td, "<TipoDocumento>" + QByteArray(code) + "</TipoDocumento>"}};
+        };
         const QString documento = kDocumento + QStringLiteral("[1]");
         QTest::newRow("TD01") << "Standard" << tipo("TD01") << documento << "TD01 Fattura";
         QTest::newRow("TD17, since 2021") << "Standard" << tipo("TD17") << documento
                                           << "TD17 Integrazione/autofattura per acquisto servizi dall'estero";
-        QTest::newRow("TD29") << "Standard" << tipo("TD29") << documento
-                              << "TD29 Comunicazione per omessa o irregolare fatturazione (art. 6 comma 8 d.lgs. 471/97)";
+        QTest::newRow("TD29")
+            << "Standard" << tipo("TD29") << documento
+            << "TD29 Comunicazione per omessa o irregolare fatturazione (art. 6 comma 8 d.lgs. 471/97)";
         QTest::newRow("TD99") << "Standard" << tipo("TD99") << documento << "TD99 (!!! codice non previsto !!!)";
         QTest::newRow("TD empty") << "Standard" << tipo("") << documento << "";
         QTest::newRow("ASW TD04") << "AssoSoftware" << tipo("TD04") << documento << "TD04 (nota di credito)";
-        QTest::newRow("ASW TD02") << "AssoSoftware" << tipo("TD02") << documento << "TD02 (acconto/anticipo su fattura)";
+        QTest::newRow("ASW TD02") << "AssoSoftware" << tipo("TD02") << documento
+                                  << "TD02 (acconto/anticipo su fattura)";
         QTest::newRow("ASW TD16") << "AssoSoftware" << tipo("TD16") << documento
                                   << "TD16 (integrazione fattura reverse charge interno)";
-        QTest::newRow("ASW TD99") << "AssoSoftware" << tipo("TD99") << documento << "TD99 (!!! codice non previsto !!!)";
+        QTest::newRow("ASW TD99") << "AssoSoftware" << tipo("TD99") << documento
+                                  << "TD99 (!!! codice non previsto !!!)";
 
         const QByteArray mp = "<ModalitaPagamento>MP05</ModalitaPagamento>";
         const QString pagamento = kPagamenti + QStringLiteral("/tbody/tr[1]/td[1]");
         QTest::newRow("MP05") << "Standard" << QList<Change>{} << pagamento << "MP05 Bonifico";
-        QTest::newRow("MP23, since 2021") << "Standard" << QList<Change>{{mp, "<ModalitaPagamento>MP23</ModalitaPagamento>"}}
-                                          << pagamento << "MP23 PagoPA";
-        QTest::newRow("MP99 alone") << "AssoSoftware" << QList<Change>{{mp, "<ModalitaPagamento>MP99</ModalitaPagamento>"}}
-                                    << pagamento << "MP99";
+        QTest::newRow("MP23, since 2021")
+            << "Standard" << QList<Change>{{mp, "<ModalitaPagamento>MP23</ModalitaPagamento>"}} << pagamento
+            << "MP23 PagoPA";
+        QTest::newRow("MP99 alone") << "AssoSoftware"
+                                    << QList<Change>{{mp, "<ModalitaPagamento>MP99</ModalitaPagamento>"}} << pagamento
+                                    << "MP99";
 
         const QByteArray rf = "<RegimeFiscale>RF01</RegimeFiscale>";
-        const auto regime = [&](const char* code) { return QList<Change>{{rf, "<RegimeFiscale>" + QByteArray(code) + "</RegimeFiscale>"}}; };
+        const auto regime = [&](const char* code) {
+            return QList<Change>{{rf, "<RegimeFiscale>" + QByteArray(code) + "</RegimeFiscale>"}};
+        };
         const QString regimeLine = kFornitore + QStringLiteral("/div[starts-with(., 'Regime fiscale:')]");
-        QTest::newRow("RF19") << "Standard" << regime("RF19") << regimeLine << "Regime fiscale: RF19 (Regime forfettario)";
-        QTest::newRow("RF14") << "Standard" << regime("RF14") << regimeLine
-                              << "Regime fiscale: RF14 (rivendita beni usati, oggetti d\u2019arte, d\u2019antiquariato o da collezione)";
-        QTest::newRow("RF20, since 2021") << "AssoSoftware" << regime("RF20") << regimeLine
-                                          << "Regime fiscale: RF20 (Regime transfrontaliero di Franchigia IVA - Direttiva UE 2020/285)";
-        QTest::newRow("RF99") << "Standard" << regime("RF99") << regimeLine << "Regime fiscale: RF99 (!!! codice non previsto !!!)";
+        QTest::newRow("RF19") << "Standard" << regime("RF19") << regimeLine
+                              << "Regime fiscale: RF19 (Regime forfettario)";
+        QTest::newRow("RF14")
+            << "Standard" << regime("RF14") << regimeLine
+            << "Regime fiscale: RF14 (rivendita beni usati, oggetti d\u2019arte, d\u2019antiquariato o da collezione)";
+        QTest::newRow("RF20, since 2021")
+            << "AssoSoftware" << regime("RF20") << regimeLine
+            << "Regime fiscale: RF20 (Regime transfrontaliero di Franchigia IVA - Direttiva UE 2020/285)";
+        QTest::newRow("RF99") << "Standard" << regime("RF99") << regimeLine
+                              << "Regime fiscale: RF99 (!!! codice non previsto !!!)";
 
         const QByteArray total = "<ImportoTotaleDocumento>";
         const auto cassa = [&](const char* code) {
             return QList<Change>{{total, "<DatiCassaPrevidenziale><TipoCassa>" + QByteArray(code) +
                                              "</TipoCassa><AlCassa>4.00</AlCassa><ImportoContributoCassa>4.00"
-                                             "</ImportoContributoCassa><Natura>N4</Natura></DatiCassaPrevidenziale>" + total}};
+                                             "</ImportoContributoCassa><Natura>N4</Natura></DatiCassaPrevidenziale>" +
+                                             total}};
         };
         const QString fondo = table(QStringLiteral("Dati Cassa Previdenziale")) + QStringLiteral("/tbody/tr/td");
-        QTest::newRow("TC22") << "Standard" << cassa("TC22") << fondo + "[1]" << "TC22 (INPS)";
-        QTest::newRow("TC23") << "Standard" << cassa("TC23") << fondo + "[1]" << "TC23 (!!! codice non previsto !!!)";
-        QTest::newRow("fund nature") << "Standard" << cassa("TC01") << fondo + "[5]" << "N4";
+        QTest::newRow("TC22") << "Standard" << cassa("TC22") << fondo + "[1]"
+                              << "TC22 (INPS)";
+        QTest::newRow("TC23") << "Standard" << cassa("TC23") << fondo + "[1]"
+                              << "TC23 (!!! codice non previsto !!!)";
+        QTest::newRow("fund nature") << "Standard" << cassa("TC01") << fondo + "[5]"
+                                     << "N4";
 
         const auto ritenuta = [&](const char* code) {
-            return QList<Change>{{total, "<DatiRitenuta><TipoRitenuta>" + QByteArray(code) + "</TipoRitenuta><ImportoRitenuta>4.00"
-                                             "</ImportoRitenuta><AliquotaRitenuta>20.00</AliquotaRitenuta><CausalePagamento>A"
-                                             "</CausalePagamento></DatiRitenuta>" + total}};
+            return QList<Change>{
+                {total, "<DatiRitenuta><TipoRitenuta>" + QByteArray(code) +
+                            "</TipoRitenuta><ImportoRitenuta>4.00"
+                            "</ImportoRitenuta><AliquotaRitenuta>20.00</AliquotaRitenuta><CausalePagamento>A"
+                            "</CausalePagamento></DatiRitenuta>" +
+                            total}};
         };
         const QString withholding = table(QStringLiteral("Dati ritenuta d'acconto")) + QStringLiteral("/tbody/tr/td");
-        QTest::newRow("RT01") << "Standard" << ritenuta("RT01") << withholding + "[1]" << "RT01 (ritenuta persone fisiche)";
-        QTest::newRow("RT04, since 2021") << "Standard" << ritenuta("RT04") << withholding + "[1]" << "RT04 (contributo ENASARCO)";
-        QTest::newRow("RT09") << "Standard" << ritenuta("RT09") << withholding + "[1]" << "RT09 (!!! codice non previsto !!!)";
+        QTest::newRow("RT01") << "Standard" << ritenuta("RT01") << withholding + "[1]"
+                              << "RT01 (ritenuta persone fisiche)";
+        QTest::newRow("RT04, since 2021") << "Standard" << ritenuta("RT04") << withholding + "[1]"
+                                          << "RT04 (contributo ENASARCO)";
+        QTest::newRow("RT09") << "Standard" << ritenuta("RT09") << withholding + "[1]"
+                              << "RT09 (!!! codice non previsto !!!)";
         QTest::newRow("withholding cause") << "Standard" << ritenuta("RT01") << withholding + "[3]"
                                            << "A (decodifica come da modello 770S)";
 
         const QString aliquota = kLinee + QStringLiteral("/tbody/tr[1]/td[7]");
         const QByteArray lineTotal = "<PrezzoTotale>100.00</PrezzoTotale>";
-        QTest::newRow("nature N6.3 as written") << "Standard" << QList<Change>{{lineTotal, lineTotal + "<Natura>N6.3</Natura>"}}
-                                                << aliquota << "N6.3";
+        QTest::newRow("nature N6.3 as written")
+            << "Standard" << QList<Change>{{lineTotal, lineTotal + "<Natura>N6.3</Natura>"}} << aliquota << "N6.3";
 
         const QByteArray ei = "<EsigibilitaIVA>I</EsigibilitaIVA>";
         const QString esigibilita = kRiepilogo + QStringLiteral("/tbody/tr[1]/td[1]");
@@ -470,11 +527,15 @@ private slots:
     void assoSoftwareDocumentTypes() {
         QFETCH(QByteArray, code);
         QFETCH(QString, label);
-        const QList<Change> change = {{"<TipoDocumento>TD01</TipoDocumento>", "<TipoDocumento>" + code + "</TipoDocumento>"}};
+        const QList<Change> change = {
+            {"<TipoDocumento>TD01</TipoDocumento>", "<TipoDocumento>" + code + "</TipoDocumento>"}};
         const QString prefix = QString::fromLatin1(code) + u' ';
-        const QString standard = HtmlPage(render(QStringLiteral("Standard"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
-        const QString asw = HtmlPage(render(QStringLiteral("AssoSoftware"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
-        QVERIFY2(standard.startsWith(prefix) && asw.startsWith(prefix), qPrintable(standard + QStringLiteral(" / ") + asw));
+        const QString standard =
+            HtmlPage(render(QStringLiteral("Standard"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
+        const QString asw =
+            HtmlPage(render(QStringLiteral("AssoSoftware"), minima(change))).text(kDocumento + QStringLiteral("[1]"));
+        QVERIFY2(standard.startsWith(prefix) && asw.startsWith(prefix),
+                 qPrintable(standard + QStringLiteral(" / ") + asw));
         const QString words = asw.mid(prefix.size());
         if (!label.isNull())
             QCOMPARE(words, label);
@@ -499,7 +560,9 @@ private slots:
         const QByteArray q = "<Quantita>1.00</Quantita>";
         const QByteArray t = "<ImportoTotaleDocumento>122.00</ImportoTotaleDocumento>";
         const auto qty = [](const char* v) { return "<Quantita>" + QByteArray(v) + "</Quantita>"; };
-        const auto tot = [](const char* v) { return "<ImportoTotaleDocumento>" + QByteArray(v) + "</ImportoTotaleDocumento>"; };
+        const auto tot = [](const char* v) {
+            return "<ImportoTotaleDocumento>" + QByteArray(v) + "</ImportoTotaleDocumento>";
+        };
 
         QTest::newRow("big quantity") << q << qty("98765432.1") << quantita << "98.765.432,10";
         QTest::newRow("quantity 2.5") << q << qty("2.5") << quantita << "2,50";
@@ -514,7 +577,8 @@ private slots:
         QTest::newRow("line total absent hides rate")
             << QByteArray("<PrezzoTotale>100.00</PrezzoTotale>") << QByteArray() << aliquota << "";
         QTest::newRow("line total big") << QByteArray("<PrezzoTotale>100.00</PrezzoTotale>")
-                                        << QByteArray("<PrezzoTotale>98765432.1</PrezzoTotale>") << totaleRiga << "98.765.432,10";
+                                        << QByteArray("<PrezzoTotale>98765432.1</PrezzoTotale>") << totaleRiga
+                                        << "98.765.432,10";
         QTest::newRow("unit price") << QByteArray("<PrezzoUnitario>100.00</PrezzoUnitario>")
                                     << QByteArray("<PrezzoUnitario>0.12345</PrezzoUnitario>") << prezzo << "0,12345";
         QTest::newRow("rate") << QByteArray("<AliquotaIVA>22.00</AliquotaIVA>\n      </DettaglioLinee>")
@@ -550,7 +614,8 @@ private slots:
         QCOMPARE(page.texts(kRiepilogo + QStringLiteral("/tbody/tr[1]/td")),
                  QStringList({"I (esigibilità immediata)", "22,00", "", "", "1.234,50", "271,59"}));
         QCOMPARE(page.texts(kRiepilogo + QStringLiteral("/tbody/tr[2]/td")),
-                 QStringList({"Esigib. non dich. (si presume immediata)Art. 7-ter DPR 633/72", "N2.1", "", "", "50,00", "0"}));
+                 QStringList(
+                     {"Esigib. non dich. (si presume immediata)Art. 7-ter DPR 633/72", "N2.1", "", "", "50,00", "0"}));
         QCOMPARE(page.text(kRiepilogo + QStringLiteral("/tbody/tr[2]/td[1]/div[@class='tx-small']")),
                  QStringLiteral("Art. 7-ter DPR 633/72"));
         QCOMPARE(page.texts(kRiepilogo + QStringLiteral("/tbody/tr[3]/td")),
@@ -566,35 +631,42 @@ private slots:
         QCOMPARE(page.texts(kLinee + QStringLiteral("/tbody/tr[td[2][starts-with(., 'Trasporto')]]/td")),
                  QStringList({"", "Trasporto (AC)", "", "50,00", "", "", "N2.1", "50,00"}));
         const QString viti = kLinee + QStringLiteral("/tbody/tr[td[2][starts-with(., 'Viti inox')]]");
-        QCOMPARE(page.texts(viti + QStringLiteral("/td[position() != 2]")),
-                 QStringList({"8001234567890 (EAN)", "98.765.432,10", "1,00", "PZ", "-10.00%", "22,00", "88.888.888,89"}));
+        QCOMPARE(
+            page.texts(viti + QStringLiteral("/td[position() != 2]")),
+            QStringList({"8001234567890 (EAN)", "98.765.432,10", "1,00", "PZ", "-10.00%", "22,00", "88.888.888,89"}));
         // Management data: the batch wording in any case; the program's own types never show.
-        QCOMPARE(page.texts(viti + QStringLiteral("/td[2]/div[@class='tx-small']")),
-                 QStringList({"Periodo da 01-09-2019 a 30-09-2019",
-                              "Tipo dato: ASWLOTTSCA (dati relativi a lotti e scadenze) Lotto: L-77 Scadenza: 31-12-2021 "
-                              "Quantità del suddetto lotto: 12,50",
-                              "Tipo dato: CONAI Rif. testo: contributo assolto", "RIF.AMM. RA-1"}));
+        QCOMPARE(
+            page.texts(viti + QStringLiteral("/td[2]/div[@class='tx-small']")),
+            QStringList({"Periodo da 01-09-2019 a 30-09-2019",
+                         "Tipo dato: ASWLOTTSCA (dati relativi a lotti e scadenze) Lotto: L-77 Scadenza: 31-12-2021 "
+                         "Quantità del suddetto lotto: 12,50",
+                         "Tipo dato: CONAI Rif. testo: contributo assolto", "RIF.AMM. RA-1"}));
         QVERIFY(!html.contains(QStringLiteral("nascosto")));
 
         // Payments: every detail of every payment, the unknown mode alone.
         QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr/td[1]")),
                  QStringList({"MP05 Bonifico", "MP23 PagoPA", "MP99"}));
         QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr[1]/td[2]/div")),
-                 QStringList({"Beneficiario Rossi & Figli", "IBAN IT60X0542811101000000123456", "ABI 05428 CAB 11101 BIC BPPIITRRXXX",
-                              "Banca Esempio", "Data limite pagamento anticipato 10-10-2019 Sconto anticipato 5,00",
+                 QStringList({"Beneficiario Rossi & Figli", "IBAN IT60X0542811101000000123456",
+                              "ABI 05428 CAB 11101 BIC BPPIITRRXXX", "Banca Esempio",
+                              "Data limite pagamento anticipato 10-10-2019 Sconto anticipato 5,00",
                               "Data penale 15-11-2019 Importo penale 7,50", "Codice pagamento PAG-1",
                               "------------------------"}));
         QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr/td[3]/text()")),
                  QStringList({"Data termine 02-10-2019 30 gg", "Data scadenza 01-11-2019", "Giorni termine 60"}));
         QCOMPARE(page.count(kPagamenti + QStringLiteral("/tbody/tr[1]/td[3]/br")), 1);
-        QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr[3]/td[2]")), QStringList({"Quietanzante Dott. Neri Anna NRENNA70A41H501X"}));
-        QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr/td[4]")), QStringList({"1.000,00", "500,00", "1,00"}));
+        QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr[3]/td[2]")),
+                 QStringList({"Quietanzante Dott. Neri Anna NRENNA70A41H501X"}));
+        QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr/td[4]")),
+                 QStringList({"1.000,00", "500,00", "1,00"}));
 
         QCOMPARE(page.texts(table(QStringLiteral("Dati Cassa Previdenziale")) + QStringLiteral("/tbody/tr/td")),
                  QStringList({"TC22 (INPS)", "1.000,00", "4,00", "SI", "22,00", "40,00"}));
-        QCOMPARE(page.texts(table(QStringLiteral("Dati ritenuta d'acconto")) + QStringLiteral("/tbody/tr/td")),
-                 QStringList({"RT01 (ritenuta persone fisiche)", "20,00", "A (decodifica come da modello 770S)", "200,00"}));
-        QCOMPARE(page.texts(kDocumento), QStringList({"TD01 Fattura", "SI", "FT-2019/42", "02-10-2019", "Indicata PEC"}));
+        QCOMPARE(
+            page.texts(table(QStringLiteral("Dati ritenuta d'acconto")) + QStringLiteral("/tbody/tr/td")),
+            QStringList({"RT01 (ritenuta persone fisiche)", "20,00", "A (decodifica come da modello 770S)", "200,00"}));
+        QCOMPARE(page.texts(kDocumento),
+                 QStringList({"TD01 Fattura", "SI", "FT-2019/42", "02-10-2019", "Indicata PEC"}));
         QCOMPARE(page.text(table(QStringLiteral("Causale")) + QStringLiteral("/tbody/tr/td")),
                  QStringLiteral("Fornitura di ferramenta come da ordine"));
     }
@@ -623,26 +695,33 @@ private slots:
             QVERIFY2(rows[i].startsWith(expected[i]), qPrintable(rows[i] + QStringLiteral(" / ") + expected[i]));
         // Description rows: eight cells, the text in the second in small type.
         QCOMPARE(page.count(kLinee + QStringLiteral("/tbody/tr[td[2]/div[@class='tx-xsmall']][count(td) = 8]")), 8);
-        QCOMPARE(page.count(kLinee + QStringLiteral("/tbody/tr[td[2]/div[@class='tx-xsmall']][normalize-space(td[1]) = ''][normalize-space(td[3]) = '']")), 8);
+        QCOMPARE(page.count(kLinee + QStringLiteral("/tbody/tr[td[2]/div[@class='tx-xsmall']][normalize-space(td[1]) = "
+                                                    "''][normalize-space(td[3]) = '']")),
+                 8);
     }
 
     void optionalTexts() {
         const QByteArray line = "<NumeroLinea>1</NumeroLinea>";
         const HtmlPage page(render(
             QStringLiteral("Standard"),
-            minima({{"</DatiGenerali>", "<DatiDDT><NumeroDDT>D-5</NumeroDDT><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea>"
-                                        "</DatiDDT><DatiOrdineAcquisto><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea>"
-                                        "<IdDocumento>O-5</IdDocumento></DatiOrdineAcquisto></DatiGenerali>"},
-                    {line, line + "<OpzPreLineaDatiDDT>Consegna del mattino</OpzPreLineaDatiDDT>"
-                                  "<OpzPreLineaDatiDDT>Consegna della sera</OpzPreLineaDatiDDT>"
-                                  "<OpzPostLinea>Dopo la riga</OpzPostLinea><OpzPrezzoTotale>netto</OpzPrezzoTotale>"},
-                    {"<ImportoPagamento>", "<OpzDescrizionePagamento>a vista</OpzDescrizionePagamento><ImportoPagamento>"},
-                    {"</DatiBeniServizi>", "<OpzRiepilogoIVA>Operazione soggetta</OpzRiepilogoIVA></DatiBeniServizi>"}})));
+            minima(
+                {{"</DatiGenerali>",
+                  "<DatiDDT><NumeroDDT>D-5</NumeroDDT><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea>"
+                  "</DatiDDT><DatiOrdineAcquisto><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea>"
+                  "<IdDocumento>O-5</IdDocumento></DatiOrdineAcquisto></DatiGenerali>"},
+                 {line, line + "<OpzPreLineaDatiDDT>Consegna del mattino</OpzPreLineaDatiDDT>"
+                               "<OpzPreLineaDatiDDT>Consegna della sera</OpzPreLineaDatiDDT>"
+                               "<OpzPostLinea>Dopo la riga</OpzPostLinea><OpzPrezzoTotale>netto</OpzPrezzoTotale>"},
+                 {"<ImportoPagamento>", "<OpzDescrizionePagamento>a vista</OpzDescrizionePagamento><ImportoPagamento>"},
+                 {"</DatiBeniServizi>", "<OpzRiepilogoIVA>Operazione soggetta</OpzRiepilogoIVA></DatiBeniServizi>"}})));
         // The optional texts stand in for the line's DDT; its order still shows.
-        QCOMPARE(page.texts(kLinee + QStringLiteral("/tbody/tr/td[2]")),
-                 QStringList({"Consegna del mattino", "Consegna della sera", "Vs.Ord. O-5", "Consulenza", "Dopo la riga"}));
-        QCOMPARE(page.texts(kLinee + QStringLiteral("/tbody/tr[4]/td[8]/node()[normalize-space()]")), QStringList({"100,00", "netto"}));
-        QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr/td[1]/node()[normalize-space()]")), QStringList({"MP05 Bonifico", "a vista"}));
+        QCOMPARE(
+            page.texts(kLinee + QStringLiteral("/tbody/tr/td[2]")),
+            QStringList({"Consegna del mattino", "Consegna della sera", "Vs.Ord. O-5", "Consulenza", "Dopo la riga"}));
+        QCOMPARE(page.texts(kLinee + QStringLiteral("/tbody/tr[4]/td[8]/node()[normalize-space()]")),
+                 QStringList({"100,00", "netto"}));
+        QCOMPARE(page.texts(kPagamenti + QStringLiteral("/tbody/tr/td[1]/node()[normalize-space()]")),
+                 QStringList({"MP05 Bonifico", "a vista"}));
         QCOMPARE(page.texts(QStringLiteral("//div[@id='fattura-elettronica']/div[@class='tx-small']")),
                  QStringList({"* Operazione soggetta"}));
     }
@@ -667,22 +746,27 @@ private slots:
                                  << QStringList({"DDT D-1", "Riga 1", "Riga 2", "Riga 3"});
         QTest::newRow("two runs") << ddt({"1", "3"}) << QList<Change>()
                                   << QStringList({"DDT D-1", "Riga 1", "Riga 2", "DDT D-1", "Riga 3"});
-        QTest::newRow("own DDT text on the first line") << ddt({"1", "2"}) << own(1, "DatiDDT")
-                                                        << QStringList({"Propria", "Riga 1", "DDT D-1", "Riga 2", "Riga 3"});
-        QTest::newRow("own DDT text inside the run") << ddt({"1", "2", "3"}) << own(2, "DatiDDT")
-                                                     << QStringList({"DDT D-1", "Riga 1", "Propria", "Riga 2", "DDT D-1", "Riga 3"});
+        QTest::newRow("own DDT text on the first line")
+            << ddt({"1", "2"}) << own(1, "DatiDDT")
+            << QStringList({"Propria", "Riga 1", "DDT D-1", "Riga 2", "Riga 3"});
+        QTest::newRow("own DDT text inside the run")
+            << ddt({"1", "2", "3"}) << own(2, "DatiDDT")
+            << QStringList({"DDT D-1", "Riga 1", "Propria", "Riga 2", "DDT D-1", "Riga 3"});
         QTest::newRow("own order text on the first line")
-            << QByteArray("<DatiOrdineAcquisto><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea><RiferimentoNumeroLinea>2"
-                          "</RiferimentoNumeroLinea><IdDocumento>O-1</IdDocumento></DatiOrdineAcquisto>")
+            << QByteArray(
+                   "<DatiOrdineAcquisto><RiferimentoNumeroLinea>1</RiferimentoNumeroLinea><RiferimentoNumeroLinea>2"
+                   "</RiferimentoNumeroLinea><IdDocumento>O-1</IdDocumento></DatiOrdineAcquisto>")
             << own(1, "DatiOrdineAcquisto") << QStringList({"Propria", "Riga 1", "Vs.Ord. O-1", "Riga 2", "Riga 3"});
-        QTest::newRow("another kind's text keeps the run") << ddt({"1", "2"}) << own(1, "DatiOrdineAcquisto")
-                                                           << QStringList({"DDT D-1", "Propria", "Riga 1", "Riga 2", "Riga 3"});
+        QTest::newRow("another kind's text keeps the run")
+            << ddt({"1", "2"}) << own(1, "DatiOrdineAcquisto")
+            << QStringList({"DDT D-1", "Propria", "Riga 1", "Riga 2", "Riga 3"});
     }
     void referenceRuns() {
         QFETCH(QByteArray, references);
         QFETCH(QList<Change>, lineTexts);
         QFETCH(QStringList, rows);
-        const QByteArray xml = changed(withLines(3, {}), QList<Change>{{"</DatiGenerali>", references + "</DatiGenerali>"}} + lineTexts);
+        const QByteArray xml =
+            changed(withLines(3, {}), QList<Change>{{"</DatiGenerali>", references + "</DatiGenerali>"}} + lineTexts);
         for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")})
             QCOMPARE(HtmlPage(render(sheet, xml)).texts(kLinee + QStringLiteral("/tbody/tr/td[2]")), rows);
     }
@@ -691,13 +775,15 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<int>("lines");
         QTest::addColumn<QList<int>>("marked");
-        QTest::addColumn<int>("markRow");  // 0: none
+        QTest::addColumn<int>("markRow");      // 0: none
         QTest::addColumn<QString>("closing");  // null: no closing mark
         for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")}) {
-            const QString label = sheet == QLatin1String("Standard") ? QStringLiteral("") : QStringLiteral("Conforme Standard AssoSoftware");
+            const QString label = sheet == QLatin1String("Standard") ? QStringLiteral("")
+                                                                     : QStringLiteral("Conforme Standard AssoSoftware");
             QTest::addRow("%s, no mark", qPrintable(sheet)) << sheet << 3 << QList<int>() << 0 << QString();
             QTest::addRow("%s, line 2", qPrintable(sheet)) << sheet << 3 << QList<int>({2}) << 2 << label;
-            QTest::addRow("%s, lines 2 and 5 give 25", qPrintable(sheet)) << sheet << 5 << QList<int>({2, 5}) << 0 << label;
+            QTest::addRow("%s, lines 2 and 5 give 25", qPrintable(sheet))
+                << sheet << 5 << QList<int>({2, 5}) << 0 << label;
         }
     }
     void releaseMark() {
@@ -712,7 +798,8 @@ private slots:
         for (int n = 1; n <= lines; ++n) {
             if (n == markRow) {
                 const QString cell = QStringLiteral("(%1/tbody/tr)[%2]/td[2]").arg(kLinee).arg(n);
-                QCOMPARE(page.texts(cell + QStringLiteral("/node()[normalize-space()]")), QStringList({"------------------------", "2.1 VERSIONE"}));
+                QCOMPARE(page.texts(cell + QStringLiteral("/node()[normalize-space()]")),
+                         QStringList({"------------------------", "2.1 VERSIONE"}));
                 QCOMPARE(page.count(cell + QStringLiteral("/../td")), 8);
             } else
                 QCOMPARE(page.text(QStringLiteral("(%1/tbody/tr)[%2]/td[2]/text()[1]").arg(kLinee).arg(n)),
@@ -738,7 +825,8 @@ private slots:
 
         const HtmlPage page(render(QStringLiteral("Standard"), xml));
         QCOMPARE(page.count(QStringLiteral("//table[@id='tbHeader']")), 1);
-        QCOMPARE(page.texts(QStringLiteral("//table[@class='tbFoglio'][thead/tr/th[1]='Tipologia documento']/tbody/tr/td[3]")),
+        QCOMPARE(page.texts(
+                     QStringLiteral("//table[@class='tbFoglio'][thead/tr/th[1]='Tipologia documento']/tbody/tr/td[3]")),
                  QStringList({"7", "8", "9"}));
         QCOMPARE(page.count(QStringLiteral("//table[@class='tbTitolo']")), 12);
         QCOMPARE(page.count(kRiepilogo), 3);
@@ -750,8 +838,10 @@ private slots:
         QTest::addColumn<bool>("known");
         const QByteArray v12 = "http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2";
         for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")}) {
-            QTest::addRow("%s 1.1", qPrintable(sheet)) << sheet << QByteArray("http://www.fatturapa.gov.it/sdi/fatturapa/v1.1") << true;
-            QTest::addRow("%s 1.0", qPrintable(sheet)) << sheet << QByteArray("http://www.fatturapa.gov.it/sdi/fatturapa/v1.0") << true;
+            QTest::addRow("%s 1.1", qPrintable(sheet))
+                << sheet << QByteArray("http://www.fatturapa.gov.it/sdi/fatturapa/v1.1") << true;
+            QTest::addRow("%s 1.0", qPrintable(sheet))
+                << sheet << QByteArray("http://www.fatturapa.gov.it/sdi/fatturapa/v1.0") << true;
             QTest::addRow("%s unknown", qPrintable(sheet)) << sheet << QByteArray("urn:example:fattura") << false;
             QTest::addRow("%s simplified namespace", qPrintable(sheet))
                 << sheet << QByteArray("http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.0") << false;
@@ -785,7 +875,8 @@ private slots:
         QCOMPARE(page.count(QStringLiteral("//script")), 0);
         QCOMPARE(page.count(QStringLiteral("//img")), 0);
         QCOMPARE(page.count(QStringLiteral("//@onerror")), 0);
-        QCOMPARE(page.count(QStringLiteral("//td[.='<script>alert(\"x\")</script> \"><img src=x onerror=alert(1)>']")), 1);
+        QCOMPARE(page.count(QStringLiteral("//td[.='<script>alert(\"x\")</script> \"><img src=x onerror=alert(1)>']")),
+                 1);
         QVERIFY(html.contains(QStringLiteral("&lt;script&gt;")));
     }
 
@@ -837,11 +928,15 @@ private slots:
 
         const QStringList numbers = values(doc, QStringLiteral("//DatiGeneraliDocumento/Numero/text()"));
         QVERIFY(!numbers.isEmpty());
-        QCOMPARE(page.texts(QStringLiteral("//table[@class='tbFoglio'][thead/tr/th[1]='Tipologia documento']/tbody/tr/td[3]")), numbers);
+        QCOMPARE(page.texts(
+                     QStringLiteral("//table[@class='tbFoglio'][thead/tr/th[1]='Tipologia documento']/tbody/tr/td[3]")),
+                 numbers);
 
         QStringList totals = values(doc, QStringLiteral("//ImportoTotaleDocumento/text()"));
         if (totals.isEmpty())
-            totals = values(doc, QStringLiteral("//ImportoPagamento/text() | //FatturaElettronicaBody/DatiBeniServizi/Importo/text()"));
+            totals = values(
+                doc,
+                QStringLiteral("//ImportoPagamento/text() | //FatturaElettronicaBody/DatiBeniServizi/Importo/text()"));
         QVERIFY(!totals.isEmpty());
         const QString body = page.bodyText();
         for (const QString& total : std::as_const(totals))
@@ -858,13 +953,14 @@ private slots:
         view.resize(1000, 2200);  // the whole page
         view.show();
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))), dir.filePath(QStringLiteral("pagina.html")));
+        view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))),
+                      dir.filePath(QStringLiteral("pagina.html")));
         QVERIFY(loaded.wait(30000));
         QVERIFY(loaded.first().first().toBool());
 
         const QString text = viewText(&view).toLower();
-        for (const char* heading : {"fornitore", "cliente", "tipologia documento", "riepiloghi iva e totali", "modalità pagamento",
-                                    "ferramenta rossi & figli s.r.l."})
+        for (const char* heading : {"fornitore", "cliente", "tipologia documento", "riepiloghi iva e totali",
+                                    "modalità pagamento", "ferramenta rossi & figli s.r.l."})
             QVERIFY2(text.contains(QString::fromUtf8(heading)), heading);
 
         // Wait for a painted frame that is not blank.
@@ -880,7 +976,8 @@ private slots:
                         ++inked;
         }
         if (const QByteArray folder = qgetenv("BRUVALLINA_SCREENSHOTS"); !folder.isEmpty())
-            shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("fattura-%1.png").arg(sheet.toLower())));
+            shot.save(
+                QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("fattura-%1.png").arg(sheet.toLower())));
         QVERIFY2(inked >= 2000, qPrintable(QStringLiteral("%1 dark points").arg(inked)));
     }
 };

@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0), QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
         QVERIFY(log.at(1).startsWith(QStringLiteral("mainWindow.gui_ricercaFornitori.keyDown - SELECT")));
-        QVERIFY2(log.at(1).contains(u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''), qPrintable(log.at(1)));
+        QVERIFY2(log.at(1).contains(u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''),
+                 qPrintable(log.at(1)));
     }
 
     void otherKeysNeverFilter() {
@@ -162,8 +163,9 @@ private slots:
         invoices.sort();
         QCOMPARE(invoices, (QStringList{"0|1|2019-01-01", "1|2|2019-06-15"}));
         QCOMPARE(w.label_listaFatture->text(), QStringLiteral("Rossi S.p.A."));
-        for (QWidget* on : std::initializer_list<QWidget*>{w.gui_dataInizioBtn, w.gui_dataFineBtn, w.gui_dataInizio,
-                                                           w.gui_dataFine, w.gui_cestinaDataInizio, w.gui_cestinaDataFine})
+        for (QWidget* on :
+             std::initializer_list<QWidget*>{w.gui_dataInizioBtn, w.gui_dataFineBtn, w.gui_dataInizio, w.gui_dataFine,
+                                             w.gui_cestinaDataInizio, w.gui_cestinaDataFine})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
         const QStringList log = logLines();
         QCOMPARE(log.size(), 2);
@@ -228,7 +230,10 @@ private slots:
         QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"));
         QVERIFY(!box.spiega.isEmpty());
         QCOMPARE(rowsOf(w.listbox_fornitori), before);
-        QCOMPARE(logLines(), QStringList{QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") + box.spiega});
+        QCOMPARE(logLines(),
+                 QStringList{QStringLiteral(
+                                 "mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") +
+                             box.spiega});
 
         // So does a click on a supplier, which changes nothing else.
         ShownBox::close();
@@ -238,7 +243,9 @@ private slots:
         QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi al database"));
         QCOMPARE(box.dove, QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"));
         QCOMPARE(w.label_listaFatture->text(), QStringLiteral("prima"));
-        QCOMPARE(logLines().last(), QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. Error: ") + box.spiega);
+        QCOMPARE(logLines().last(),
+                 QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. Error: ") +
+                     box.spiega);
         removeArchive();
     }
 

@@ -1,23 +1,30 @@
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "support/test_main.h"
 #include "viewer/xml.h"
 
 namespace {
 
-const QByteArray kInvoice = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<p:FatturaElettronica xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\" versione=\"FPR12\">\n"
+const QByteArray kInvoice =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<p:FatturaElettronica xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\" "
+    "versione=\"FPR12\">\n"
     "  <FatturaElettronicaHeader><CedentePrestatore><DatiAnagrafici><Anagrafica>\n"
     "    <Denominazione>Rossi &amp; Figli S.r.l.</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>\n"
     "  </FatturaElettronicaHeader>\n"
-    "  <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><Numero>1</Numero></DatiGeneraliDocumento></DatiGenerali></FatturaElettronicaBody>\n"
-    "  <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><Numero>2</Numero></DatiGeneraliDocumento></DatiGenerali></FatturaElettronicaBody>\n"
+    "  "
+    "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><Numero>1</Numero></DatiGeneraliDocumento></"
+    "DatiGenerali></FatturaElettronicaBody>\n"
+    "  "
+    "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><Numero>2</Numero></DatiGeneraliDocumento></"
+    "DatiGenerali></FatturaElettronicaBody>\n"
     "</p:FatturaElettronica>";
 
-const QByteArray kCopyNames = "<?xml version=\"1.0\"?>\n"
+const QByteArray kCopyNames =
+    "<?xml version=\"1.0\"?>\n"
     "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
     "  <xsl:output method=\"html\"/>\n"
     "  <xsl:template match=\"/\"><html><body><xsl:for-each select=\"//Denominazione|//Numero\">\n"
@@ -91,7 +98,8 @@ private slots:
         doc.LoadXml(kInvoice);
         const XmlNode root = doc.DocumentElement();
         QCOMPARE(root.Name(), QStringLiteral("FatturaElettronica"));
-        const XmlNodeList numbers = root.Xql(QStringLiteral("FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero/text()"));
+        const XmlNodeList numbers =
+            root.Xql(QStringLiteral("FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero/text()"));
         QCOMPARE(numbers.Length(), 2);
         QCOMPARE(numbers.Item(0).Value(), QStringLiteral("1"));
         QCOMPARE(numbers.Item(1).Value(), QStringLiteral("2"));
@@ -129,9 +137,10 @@ private slots:
             QVERIFY(!texts.Item(i).Value().contains(QStringLiteral("TOPSECRET")));
 
         // A stylesheet may read no file either.
-        const QByteArray reader = "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                                  "<xsl:template match=\"/\"><p><xsl:value-of select=\"document('file://" +
-                                  secret.toUtf8() + "')\"/></p></xsl:template></xsl:stylesheet>";
+        const QByteArray reader =
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:template match=\"/\"><p><xsl:value-of select=\"document('file://" +
+            secret.toUtf8() + "')\"/></p></xsl:template></xsl:stylesheet>";
         QVERIFY(!doc.Transform(reader).contains(QStringLiteral("TOPSECRET")));
     }
 
