@@ -1,9 +1,9 @@
 #include "app/file_commands.h"
 #include "shell/app.h"
-#include "shell/archive.h"
+#include "shell/core/archive.h"
+#include "shell/core/paths.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
-#include "shell/paths.h"
 #include "viewer/main_window.h"
 
 int main(int argc, char** argv) {

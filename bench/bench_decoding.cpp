@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "importer/converti_fattura.h"
+#include "importer/core/converti_fattura.h"
+#include "shell/app.h"
 #include "support/test_main.h"
 #include "viewer/invoice_fixtures.h"
 
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     const auto decode = [](const QStringList& paths) {
         return [&paths] {
             for (const QString& path : paths)
-                if (!convertiFatturaInStringa(path).startsWith(u"<?xml"))
+                if (!convertiFatturaInStringa(path, App().logSink()).startsWith(u"<?xml"))
                     qFatal("not decoded: %s", qPrintable(path));
         };
     };

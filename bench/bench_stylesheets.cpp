@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "shell/app.h"
-#include "viewer/xml.h"
+#include "viewer/decoding/xml.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

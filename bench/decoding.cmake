@@ -3,4 +3,4 @@
 add_executable(bench_decoding ${CMAKE_CURRENT_LIST_DIR}/bench_decoding.cpp
   ${PROJECT_SOURCE_DIR}/tests/viewer/invoice_fixtures.cpp)
 target_include_directories(bench_decoding PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(bench_decoding PRIVATE bruvallina_importer Qt6::Test OpenSSL::Crypto LibXml2::LibXml2)
+target_link_libraries(bench_decoding PRIVATE bruvallina_importer_core bruvallina_shell Qt6::Test OpenSSL::Crypto LibXml2::LibXml2)

@@ -9,8 +9,8 @@
 #include <QUrl>
 
 #include "shell/app.h"
+#include "shell/core/settings.h"
 #include "shell/pictures.h"
-#include "shell/settings.h"
 #include "shell/widgets.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include "shell/about_window.h"
-#include "shell/build_info.h"
+#include "shell/core/build_info.h"
+#include "shell/core/paths.h"
+#include "shell/core/preferences.h"
 #include "shell/menu_bar.h"
 #include "shell/message_window.h"
-#include "shell/paths.h"
-#include "shell/preferences.h"
 
 struct App::TemporaryFolder {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/bruvallina-XXXXXX")};
@@ -109,6 +109,10 @@ void App::Log(const QString& text) {
         return;
     }
     qDebug().noquote() << text;
+}
+
+LogSink App::logSink() {
+    return [this](const QString& text) { Log(text); };
 }
 
 void App::mostraBox(const QString& cosa, const QString& dove, const QString& spiega, qint32 tipo) {

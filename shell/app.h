@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "shell/log_file.h"
+#include "shell/core/log_file.h"
+#include "shell/core/log_sink.h"
 
 class XmlDocument;
 class MainMenuBar;
@@ -37,6 +38,8 @@ public:
 
     // Appends one message to the log (and the debug log). Callable from any thread.
     void Log(const QString& text);
+    // The log as a sink for the plain services; callable from any thread.
+    LogSink logSink();
     // Fills and shows the message window without waiting for the user. Callable
     // from any thread: off the user-interface thread the call is handed over.
     void mostraBox(const QString& cosa, const QString& dove, const QString& spiega, qint32 tipo);

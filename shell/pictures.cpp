@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QList>
 
-#include "shell/paths.h"
+#include "shell/core/paths.h"
 
 namespace Pictures {
 

@@ -46,7 +46,7 @@ DecodedInvoice caricaSingolaFattura(InvoiceDisplay& window, const std::optional<
     // The labels show the file from here on, also when it is refused; the
     // branch follows what the type label shows.
     window.setFileLabels(name, InvoiceFile::extension(name));
-    DecodedInvoice result = decodeInvoiceFile(*nativePath, name, window.fileTypeLabel(), kDisplayLog);
+    DecodedInvoice result = decodeInvoiceFile(*nativePath, name, window.fileTypeLabel(), kDisplayLog, App().logSink());
 
     switch (result.outcome) {
     case DecodeOutcome::XmlUnreadable:

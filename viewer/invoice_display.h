@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "viewer/invoice_decoding.h"
+#include "viewer/decoding/invoice_decoding.h"
 
 // What showing one invoice needs of the window that shows it. The main window
 // implements it; tests put a fake in its place.

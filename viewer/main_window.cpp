@@ -18,20 +18,20 @@
 #include <QToolButton>
 
 #include "shell/app.h"
-#include "shell/archive.h"
-#include "shell/build_info.h"
+#include "shell/core/archive.h"
+#include "shell/core/build_info.h"
+#include "shell/core/paths.h"
+#include "shell/core/preferences.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
-#include "shell/paths.h"
 #include "shell/pictures.h"
-#include "shell/preferences.h"
 #include "shell/widgets.h"
 #include "viewer/anchors.h"
+#include "viewer/decoding/xml.h"
 #include "viewer/html_viewer.h"
 #include "viewer/invoice_display.h"
 #include "viewer/listbox.h"
 #include "viewer/search_picture.h"
-#include "viewer/xml.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sqlite3.h>
 #include <thread>
 
-#include "shell/archive.h"
-#include "shell/paths.h"
+#include "shell/core/archive.h"
+#include "shell/core/paths.h"
 #include "support/test_main.h"
 
 using Archive::RigaFattura;

@@ -3,7 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "shell/app.h"
-#include "shell/paths.h"
+#include "shell/core/paths.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 

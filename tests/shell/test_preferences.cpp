@@ -6,8 +6,8 @@
 #include <sys/resource.h>
 
 #include "shell/app.h"
-#include "shell/paths.h"
-#include "shell/preferences.h"
+#include "shell/core/paths.h"
+#include "shell/core/preferences.h"
 #include "support/test_main.h"
 
 using PreferencesModule::PreferenceNotFoundException;

@@ -11,7 +11,7 @@
 
 #include "shell/about_window.h"
 #include "shell/app.h"
-#include "shell/paths.h"
+#include "shell/core/paths.h"
 #include "shell/pictures.h"
 #include "support/message_box.h"
 #include "support/test_main.h"

@@ -3,7 +3,7 @@
 bruvallina_test(test_envelope SOURCES viewer/test_envelope.cpp viewer/invoice_fixtures.cpp
   LIBS bruvallina_viewer OpenSSL::Crypto)
 bruvallina_test(test_decoding SOURCES viewer/test_decoding.cpp viewer/invoice_fixtures.cpp
-  LIBS bruvallina_importer OpenSSL::Crypto LibXml2::LibXml2)
+  LIBS bruvallina_importer_core bruvallina_viewer OpenSSL::Crypto LibXml2::LibXml2)
 
 # Where valgrind is installed, the XML layer and the decoding also run under it:
 # no leak, no read of uninitialised or freed memory. (Qt's regular-expression

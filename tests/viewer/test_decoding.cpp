@@ -12,12 +12,12 @@
 #include <cstring>
 #include <memory>
 
-#include "importer/converti_fattura.h"
-#include "shell/paths.h"
+#include "importer/core/converti_fattura.h"
+#include "shell/core/paths.h"
 #include "support/test_main.h"
+#include "viewer/decoding/xml.h"
 #include "viewer/invoice_display.h"
 #include "viewer/invoice_fixtures.h"
-#include "viewer/xml.h"
 
 namespace {
 
@@ -236,7 +236,7 @@ class TestDecoding : public QObject {
         run.shown = caricaSingolaFattura(window, path);
         run.viewTimeline = g_timeline;
         g_timeline.clear();
-        run.rebuilt = convertiFatturaInStringa(path);
+        run.rebuilt = convertiFatturaInStringa(path, App().logSink());
         run.rebuildLog = logEntries(g_timeline);
         return run;
     }
@@ -261,7 +261,7 @@ private slots:
                      QStringLiteral("Eccezione sollevata!"),
                      QStringLiteral("Locazione: mainWindow.caricaSingolaFatturaConFolderItem"),
                      QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"), 2)});
-        QCOMPARE(convertiFatturaInStringa(QString()), QString());
+        QCOMPARE(convertiFatturaInStringa(QString(), App().logSink()), QString());
         QCOMPARE(logFileLines(), QStringList());
     }
 
@@ -617,7 +617,7 @@ private slots:
         QString rebuilt;
         std::unique_ptr<QThread> worker(QThread::create([&] {
             for (int i = 0; i < 50; ++i)
-                rebuilt = convertiFatturaInStringa(path);
+                rebuilt = convertiFatturaInStringa(path, App().logSink());
         }));
         worker->start();
         for (int i = 0; i < 50; ++i) {
@@ -667,7 +667,7 @@ private slots:
                     for (int i = 0; i < nodes.Length(); ++i)
                         nodes.Item(i).Value();
                 }
-                convertiFatturaInStringa(path);
+                convertiFatturaInStringa(path, App().logSink());
             }
             try {
                 XmlDocument().LoadXml(QStringLiteral("<a>"));

@@ -4,7 +4,7 @@
 #include <QStringDecoder>
 
 #include "support/test_main.h"
-#include "viewer/envelope.h"
+#include "viewer/decoding/envelope.h"
 #include "viewer/invoice_fixtures.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <QToolButton>
 
 #include "shell/app.h"
+#include "shell/core/paths.h"
+#include "shell/core/preferences.h"
 #include "shell/file_types.h"
-#include "shell/paths.h"
-#include "shell/preferences.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
+#include "viewer/decoding/xml.h"
 #include "viewer/invoice_fixtures.h"
 #include "viewer/listbox.h"
 #include "viewer/main_window.h"
-#include "viewer/xml.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <QToolButton>
 
 #include "shell/app.h"
+#include "shell/core/paths.h"
+#include "shell/core/preferences.h"
 #include "shell/menu_bar.h"
-#include "shell/paths.h"
-#include "shell/preferences.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"

@@ -4,12 +4,12 @@
 #include <QWebEnginePage>
 
 #include "shell/app.h"
+#include "shell/core/paths.h"
 #include "shell/menu_bar.h"
-#include "shell/paths.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
+#include "viewer/decoding/xml.h"
 #include "viewer/html_viewer.h"
-#include "viewer/xml.h"
 
 namespace {
 

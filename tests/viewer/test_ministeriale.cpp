@@ -7,8 +7,8 @@
 
 #include "support/html_page.h"
 #include "support/test_main.h"
+#include "viewer/decoding/xml.h"
 #include "viewer/html_viewer.h"
-#include "viewer/xml.h"
 
 namespace {
 

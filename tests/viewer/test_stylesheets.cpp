@@ -9,8 +9,8 @@
 #include "support/html_page.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
+#include "viewer/decoding/xml.h"
 #include "viewer/html_viewer.h"
-#include "viewer/xml.h"
 
 // The "Standard" and "AssoSoftware" stylesheets, loaded the way the program
 // loads them, applied to small invoices of ours and to the official samples.

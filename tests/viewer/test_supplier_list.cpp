@@ -7,8 +7,8 @@
 #include <sqlite3.h>
 
 #include "shell/app.h"
-#include "shell/archive.h"
-#include "shell/paths.h"
+#include "shell/core/archive.h"
+#include "shell/core/paths.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "viewer/listbox.h"

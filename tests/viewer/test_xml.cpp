@@ -4,7 +4,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "support/test_main.h"
-#include "viewer/xml.h"
+#include "viewer/decoding/xml.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
-#include "viewer/invoice_decoding.h"
+#include "viewer/decoding/invoice_decoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1StringView>
 
-#include "shell/app.h"
-#include "viewer/envelope.h"
-#include "viewer/xml.h"
+#include "viewer/decoding/envelope.h"
+#include "viewer/decoding/xml.h"
 
 namespace InvoiceFile {
 
@@ -52,13 +51,13 @@ DecodedInvoice refused(DecodeOutcome outcome) {
 }  // namespace
 
 DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name, const QString& extension,
-                                 const DecodeLogTexts& log) {
+                                 const DecodeLogTexts& texts, const LogSink& log) {
     DecodedInvoice result;
     auto document = std::make_shared<XmlDocument>();
 
     // Plain XML: files saved on Windows often end in ".XML".
     if (extension.compare(u"xml", Qt::CaseInsensitive) == 0) {
-        App().Log(log.xmlPrefix + QStringLiteral("Controllo se il documento è una fattura..."));
+        log(texts.xmlPrefix + QStringLiteral("Controllo se il documento è una fattura..."));
         try {
             document->LoadXmlFile(nativePath);
         } catch (const XmlException&) {
@@ -73,7 +72,7 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
         return result;
     }
 
-    App().Log(log.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M"));
+    log(texts.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M"));
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly))
         return refused(DecodeOutcome::EnvelopeUnreadable);
@@ -85,7 +84,7 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
     SignedContent content = PKCS7SignedData(raw);
     if (content.isEmpty()) {
         // Files downloaded from the exchange system are often Base64 text.
-        App().Log(log.prefix + QStringLiteral("Doc. ") + name + log.base64Line);
+        log(texts.prefix + QStringLiteral("Doc. ") + name + texts.base64Line);
         content = PKCS7SignedData(DecodeBase64(raw));
         // Not tested again: what is still empty fails to parse below.
     }
@@ -96,10 +95,10 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
         // honours whatever encoding the declaration names.
         const QByteArrayView declared = xmlDeclarationEncoding(content.bytes());
         if (declared == "windows-1252") {
-            App().Log(log.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M con encoding Windows-1252"));
+            log(texts.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M con encoding Windows-1252"));
             document->LoadXml(convertedFromWindows1252(content.bytes(), declared));
         } else {
-            App().Log(log.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M con encoding UTF-8"));
+            log(texts.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M con encoding UTF-8"));
             document->LoadXml(QByteArray::fromRawData(content.bytes().data(), content.bytes().size()));
         }
     } catch (const XmlException& error) {

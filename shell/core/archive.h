@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/paths.h"
+#include "shell/core/paths.h"
 
 struct sqlite3;
 

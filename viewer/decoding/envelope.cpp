@@ -1,4 +1,4 @@
-#include "viewer/envelope.h"
+#include "viewer/decoding/envelope.h"
 
 #include <openssl/cms.h>
 #include <openssl/err.h>

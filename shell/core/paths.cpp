@@ -1,10 +1,10 @@
-#include "shell/paths.h"
+#include "shell/core/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
-#include "shell/build_info.h"
+#include "shell/core/build_info.h"
 
 namespace Paths {
 

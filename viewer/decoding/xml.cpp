@@ -1,4 +1,4 @@
-#include "viewer/xml.h"
+#include "viewer/decoding/xml.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

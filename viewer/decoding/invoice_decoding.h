@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "shell/core/log_sink.h"
+
 class XmlDocument;
 
 // The one pipeline that turns an invoice file into an XML document, shared by
@@ -40,7 +42,8 @@ struct DecodedInvoice {
     QString ToString() const;
 
 private:
-    friend DecodedInvoice decodeInvoiceFile(const QString&, const QString&, const QString&, const DecodeLogTexts&);
+    friend DecodedInvoice decodeInvoiceFile(const QString&, const QString&, const QString&, const DecodeLogTexts&,
+                                            const LogSink&);
     QByteArray m_written;
 };
 
@@ -55,7 +58,7 @@ bool isTimeStamp(const QString& name);
 
 // Decodes one file whose name passed the time-stamp test, choosing the branch
 // by the extension given: "xml" in any letter case is plain XML, anything else
-// an envelope, binary or Base64. Logs through App().Log; shows nothing, so it
-// can run on any thread.
+// an envelope, binary or Base64. Writes its lines, worded by `texts`, to `log`;
+// shows nothing, so it can run on any thread.
 DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name, const QString& extension,
-                                 const DecodeLogTexts& log);
+                                 const DecodeLogTexts& texts, const LogSink& log);

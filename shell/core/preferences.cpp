@@ -1,4 +1,4 @@
-#include "shell/preferences.h"
+#include "shell/core/preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <memory>
 
-#include "shell/paths.h"
+#include "shell/core/paths.h"
 
 namespace PreferencesModule {
 

@@ -1,4 +1,4 @@
-#include "shell/archive.h"
+#include "shell/core/archive.h"
 
 #include <QFile>
 #include <QFileInfo>

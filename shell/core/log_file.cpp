@@ -1,4 +1,4 @@
-#include "shell/log_file.h"
+#include "shell/core/log_file.h"
 
 #include <QFile>
 #include <QMutexLocker>

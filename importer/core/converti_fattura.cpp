@@ -1,7 +1,6 @@
-#include "importer/converti_fattura.h"
+#include "importer/core/converti_fattura.h"
 
-#include "shell/app.h"
-#include "viewer/invoice_decoding.h"
+#include "viewer/decoding/invoice_decoding.h"
 
 namespace {
 
@@ -11,25 +10,23 @@ const QString kCannotLoad = QStringLiteral("IMPOSSIBILE CARICARE");
 
 }  // namespace
 
-QString convertiFatturaInStringa(const QString& nativePath) {
+QString convertiFatturaInStringa(const QString& nativePath, const LogSink& log) {
     if (nativePath.isEmpty())
         return QString();
     const QString name = InvoiceFile::name(nativePath);
     if (InvoiceFile::isTimeStamp(name))
         return QString();
 
-    const DecodedInvoice decoded = decodeInvoiceFile(nativePath, name, InvoiceFile::extension(name), kRebuildLog);
+    const DecodedInvoice decoded = decodeInvoiceFile(nativePath, name, InvoiceFile::extension(name), kRebuildLog, log);
     switch (decoded.outcome) {
     case DecodeOutcome::XmlInvoice:
     case DecodeOutcome::EnvelopeInvoice:
         return decoded.ToString();
     case DecodeOutcome::NotAnInvoice:
-        App().Log(kLogPrefix + QStringLiteral("Questo (") + name +
-                  QStringLiteral(") è un file XML ma non una fattura"));
+        log(kLogPrefix + QStringLiteral("Questo (") + name + QStringLiteral(") è un file XML ma non una fattura"));
         return QString();
     case DecodeOutcome::ContentNotXml:
-        App().Log(kLogPrefix + QStringLiteral("Doc. ") + name + QStringLiteral(" ERRORE XML: ") +
-                  decoded.parserMessage);
+        log(kLogPrefix + QStringLiteral("Doc. ") + name + QStringLiteral(" ERRORE XML: ") + decoded.parserMessage);
         return kCannotLoad;
     case DecodeOutcome::XmlUnreadable:
     case DecodeOutcome::EnvelopeUnreadable:

@@ -1,1 +1,0 @@
-// The archive import: preferences window, rebuild worker, version check.
