@@ -17,7 +17,7 @@
 #include "importer/core/converti_fattura.h"
 #include "shell/app.h"
 #include "support/test_main.h"
-#include "viewer/invoice_fixtures.h"
+#include "support/invoice_fixtures.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shell/file_types.h"
 #include "support/test_main.h"
 #include "viewer/html_viewer.h"
-#include "viewer/invoice_fixtures.h"
+#include "support/invoice_fixtures.h"
 #include "viewer/main_window.h"
 
 namespace {

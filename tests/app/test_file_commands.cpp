@@ -17,7 +17,7 @@
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
-#include "viewer/invoice_fixtures.h"
+#include "support/invoice_fixtures.h"
 #include "viewer/main_window.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "shell/core/archive.h"
 #include "shell/core/paths.h"
-#include "support/test_main.h"
+#include "support/guiless_test_main.h"
 
 using Archive::RigaFattura;
 
@@ -516,5 +516,5 @@ private slots:
     }
 };
 
-BRUVALLINA_TEST_MAIN(TestArchive)
+BRUVALLINA_GUILESS_TEST_MAIN(TestArchive)
 #include "test_archive.moc"

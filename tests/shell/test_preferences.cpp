@@ -5,47 +5,23 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "shell/app.h"
 #include "shell/core/paths.h"
 #include "shell/core/preferences.h"
-#include "support/test_main.h"
+#include "support/guiless_test_main.h"
+#include "support/preferences_file.h"
 
+using PreferencesFile::file;
+using PreferencesFile::folder;
 using PreferencesModule::PreferenceNotFoundException;
 using PreferencesModule::Prefs;
 
-namespace {
-
-QString folder() { return Paths::applicationDataDir() + QStringLiteral("/PreferenzeBruvallina"); }
-QString file() { return folder() + QStringLiteral("/PreferenzeBruvallina.pref"); }
-
-void writeFile(const QByteArray& bytes) {
-    QDir().mkpath(folder());
-    QFile out(file());
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(bytes);
-}
-
-QByteArray readFile() {
-    QFile in(file());
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
-}
-
-}  // namespace
-
+// The preferences store; the defaults the application sets at start-up are
+// tested with the application object.
 class TestPreferences : public QObject {
     Q_OBJECT
 
 private slots:
     void init() { QDir(folder()).removeRecursively(); }
-
-    void firstStartThenSaveWritesTheDefault() {
-        App().Event_Open();
-        QVERIFY(QFileInfo(folder()).isDir());  // loading made the folder
-        QVERIFY(!QFile::exists(file()));       // but no file until a save
-        QCOMPARE(PreferencesModule::Preferences().textOrEmpty(QStringLiteral("dirLavoro")), QString());
-        QVERIFY(PreferencesModule::Preferences().Save());
-        QCOMPARE(readFile(), QByteArray("{\n  \"dirLavoro\":\"\"\n}"));
-    }
 
     void aPathRoundTrips() {
         const QString path = QStringLiteral("/home/però/Fatture ricevute/2020");
@@ -53,7 +29,8 @@ private slots:
         QVERIFY(!prefs.Load());
         prefs[QStringLiteral("dirLavoro")] = path;
         QVERIFY(prefs.Save());
-        QCOMPARE(readFile(), QByteArray("{\n  \"dirLavoro\":\"\\/home\\/per\xc3\xb2\\/Fatture ricevute\\/2020\"\n}"));
+        QCOMPARE(PreferencesFile::read(),
+                 QByteArray("{\n  \"dirLavoro\":\"\\/home\\/per\xc3\xb2\\/Fatture ricevute\\/2020\"\n}"));
 
         Prefs again(QStringLiteral("PreferenzeBruvallina"));
         QVERIFY(again.Load());
@@ -84,7 +61,7 @@ private slots:
         QFETCH(QByteArray, written);
         QCOMPARE(Prefs::toText(QJsonObject{{QStringLiteral("k"), value}}), "{\n  \"k\":\"" + written + "\"\n}");
         // and reads back unchanged
-        writeFile(Prefs::toText(QJsonObject{{QStringLiteral("k"), value}}));
+        PreferencesFile::write(Prefs::toText(QJsonObject{{QStringLiteral("k"), value}}));
         Prefs prefs(QStringLiteral("PreferenzeBruvallina"));
         QVERIFY(prefs.Load());
         QCOMPARE(prefs.Get(QStringLiteral("k")).toString(), value);
@@ -115,7 +92,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, loads);
         QFETCH(bool, hasKey);
-        writeFile(content);
+        PreferencesFile::write(content);
         Prefs prefs(QStringLiteral("PreferenzeBruvallina"));
         QCOMPARE(prefs.Load(), loads);
         QCOMPARE(prefs.textOrEmpty(QStringLiteral("dirLavoro")), hasKey ? QStringLiteral("/tmp") : QString());
@@ -128,24 +105,13 @@ private slots:
         }
     }
 
-    void startUpDefaultsOnlyWhenLoadingFails() {
-        writeFile("{\"altro\":\"x\"}");
-        App().Event_Open();
-        QVERIFY_THROWS_EXCEPTION(PreferenceNotFoundException,
-                                 PreferencesModule::Preferences().Get(QStringLiteral("dirLavoro")));
-
-        writeFile("not json");
-        App().Event_Open();
-        QCOMPARE(PreferencesModule::Preferences().Get(QStringLiteral("dirLavoro")).toString(), QString());
-    }
-
     void setReplacesAndEachNameIsWrittenOnce() {
         Prefs prefs(QStringLiteral("PreferenzeBruvallina"));
         prefs.Load();
         prefs.Set(QStringLiteral("dirLavoro"), QStringLiteral("a"));
         prefs.Set(QStringLiteral("dirLavoro"), QStringLiteral("b"));
         QVERIFY(prefs.Save());
-        QCOMPARE(readFile(), QByteArray("{\n  \"dirLavoro\":\"b\"\n}"));
+        QCOMPARE(PreferencesFile::read(), QByteArray("{\n  \"dirLavoro\":\"b\"\n}"));
     }
 
     void saveFailures() {
@@ -162,7 +128,7 @@ private slots:
     }
 
     void aSaveThatCannotFinishKeepsTheOldFile() {
-        writeFile("{\n  \"dirLavoro\":\"\\/vecchia\"\n}");
+        PreferencesFile::write("{\n  \"dirLavoro\":\"\\/vecchia\"\n}");
         Prefs prefs(QStringLiteral("PreferenzeBruvallina"));
         QVERIFY(prefs.Load());
         prefs.Set(QStringLiteral("dirLavoro"), QString(4096, u'x'));
@@ -178,10 +144,10 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &previous);
 
         QVERIFY(!saved);
-        QCOMPARE(readFile(), QByteArray("{\n  \"dirLavoro\":\"\\/vecchia\"\n}"));
+        QCOMPARE(PreferencesFile::read(), QByteArray("{\n  \"dirLavoro\":\"\\/vecchia\"\n}"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no leftover temporary file
     }
 };
 
-BRUVALLINA_TEST_MAIN(TestPreferences)
+BRUVALLINA_GUILESS_TEST_MAIN(TestPreferences)
 #include "test_preferences.moc"

@@ -3,21 +3,21 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "importer/core/converti_fattura.h"
-#include "shell/core/paths.h"
-#include "support/test_main.h"
+#include "support/guiless_test_main.h"
+#include "support/invoice_fixtures.h"
+#include "support/log_lines.h"
+#include "support/samples.h"
 #include "viewer/decoding/xml.h"
-#include "viewer/invoice_display.h"
-#include "viewer/invoice_fixtures.h"
+#include "viewer/decoding_cases.h"
+
+using namespace DecodingCases;
 
 namespace {
 
@@ -70,379 +70,92 @@ void sslCountedFree(void* block, const char*, int) {
 const bool g_xmlCounted = xmlMemSetup(xmlCountedFree, xmlCountedMalloc, xmlCountedRealloc, xmlCountedStrdup) == 0;
 const bool g_sslCounted = CRYPTO_set_mem_functions(sslCountedMalloc, sslCountedRealloc, sslCountedFree) == 1;
 
-// What the window and the log saw, in order: "log ...", "labels NAME | EXT",
-// "clear", "manual", "box HEADLINE | LOCATION | TEXT | KIND".
-// The rebuild logs from its worker thread too.
-QStringList g_timeline;
-QMutex g_timelineMutex;
-QtMessageHandler g_previousHandler = nullptr;
-
-void record(const QString& entry) {
-    QMutexLocker lock(&g_timelineMutex);
-    g_timeline << entry;
-}
-
-void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtDebugMsg)  // the log's copy for the debug log
-        record(QStringLiteral("log ") + message);
-    else if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-class FakeWindow : public InvoiceDisplay {
-public:
-    QString filename, filetype;
-    // Set to have the type label show something else than what it was given.
-    std::optional<QString> shownType;
-
-    void setFileLabels(const QString& name, const QString& extension) override {
-        filename = name;
-        filetype = extension;
-        record(QStringLiteral("labels %1 | %2").arg(name, extension));
-    }
-    QString fileTypeLabel() const override { return shownType.value_or(filetype); }
-    void clearFileLabels() override {
-        filename.clear();
-        filetype.clear();
-        record(QStringLiteral("clear"));
-    }
-    void mostraManuale() override { record(QStringLiteral("manual")); }
-    void mostraBox(const QString& cosa, const QString& dove, const QString& spiega, qint32 tipo) override {
-        record(QStringLiteral("box %1 | %2 | %3 | %4").arg(cosa, dove, spiega).arg(tipo));
-    }
-};
-
-QStringList logFileLines() {
-    QFile file(Paths::logFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// A "*" in an expected entry stands for any non-empty text (a parser
-// message, which is libxml2's to word).
-bool matches(const QString& actual, const QString& wanted) {
-    const qsizetype star = wanted.indexOf(u'*');
-    if (star < 0)
-        return actual == wanted;
-    const QStringView before = QStringView(wanted).first(star);
-    const QStringView after = QStringView(wanted).sliced(star + 1);
-    return actual.size() > before.size() + after.size() && actual.startsWith(before) && actual.endsWith(after);
-}
-
-void compareLines(const QStringList& actual, QStringList expected) {
-    for (qsizetype i = 0; i < qMin(actual.size(), expected.size()); ++i)
-        if (matches(actual.at(i), expected.at(i)))
-            expected[i] = actual.at(i);
-    QCOMPARE(actual, expected);
-}
-
-QStringList logEntries(const QStringList& timeline) {
-    QStringList lines;
-    for (const QString& entry : timeline)
-        if (entry.startsWith(u"log "))
-            lines << entry.mid(4);
-    return lines;
-}
-
-const QString kViewFirst = QStringLiteral("log mainWindow.caricaSingolaFattura - ");
-const QString kView = QStringLiteral("log mainWindow.caricaSingolaFatturaconFolderItem - ");
-const QString kRebuild = QStringLiteral("preferenzeWindow.convertiFatturaInStringa - ");
-const QString kLocation = QStringLiteral("Locazione:mainWindow.caricaSingolaFatturaConFolderItem");
-const QString kChecking = QStringLiteral("Controllo se il documento è una fattura...");
-const QString kCannotLoad = QStringLiteral("IMPOSSIBILE CARICARE");
-// The rebuild's result for an invoice: its text, compared with the view's document.
-const QString kDocumentText = QStringLiteral("<the document>");
-
-QString box(const QString& cosa, const QString& dove, const QString& spiega, int tipo) {
-    return QStringLiteral("box %1 | %2 | %3 | %4").arg(cosa, dove, spiega).arg(tipo);
-}
-QString labels(const QString& name, const QString& extension) {
-    return QStringLiteral("labels %1 | %2").arg(name, extension);
-}
-QString unreadableBox(const QString& name) {
-    return box(QStringLiteral("Eccezione sollevata!"), kLocation,
-               QStringLiteral("Non riesco a caricare la fattura: ") + name +
-                   QStringLiteral("\nÈ per caso stata spostata dalla directory di lavoro?"),
-               3);
-}
-QString notXmlBox(const QString& name) {
-    return box(QStringLiteral("Eccezione sollevata!"), kLocation,
-               QStringLiteral("Non riesco a caricare la fattura ") + name + QStringLiteral("\n\nErrore XML: *"), 3);
-}
-const QString kTimeStampBox = box(QStringLiteral("Non riesco a caricare il file"), kLocation,
-                                  QStringLiteral("Questa è una marca temporale, non una fattura"), 3);
-const QString kNotAnInvoiceBox = box(QStringLiteral("Non riesco a caricare il file"), kLocation,
-                                     QStringLiteral("Questo è un file XML ma non una fattura elettronica"), 3);
-
-enum class Entry { File, Missing, Folder };
-
-const QString kDescription = QStringLiteral("Caffè € àèéìòù");
-const QByteArray kDescriptionUtf8 = kDescription.toUtf8();
-const QByteArray kDescription1252 = "Caff\xe8 \x80 \xe0\xe8\xe9\xec\xf2\xf9";
-
-QByteArray windows1252Invoice(const QByteArray& spelling, const QByteArray& description = kDescription1252) {
-    return Fixtures::invoice(
-        {.declaration = "<?xml version=\"1.0\" encoding=\"" + spelling + "\"?>", .description = description});
-}
-
-QString descriptionOf(const XmlDocument& document) {
-    // Whatever namespace the elements are in.
-    const XmlNodeList found = document.DocumentElement().Xql(QStringLiteral("//*[local-name()='Descrizione']/text()"));
-    return found.Length() ? found.Item(0).Value() : QString();
-}
-
-QByteArray randomBytes(int size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
+// How the tests word the pipeline's own lines; the callers' wordings are
+// theirs to test.
+const DecodeLogTexts kTexts{QStringLiteral("xml - "), QStringLiteral("p7m - "), QStringLiteral(" BASE64")};
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Entry)
-Q_DECLARE_METATYPE(DecodeOutcome)
-
+// The decoding pipeline and the rebuild's decoder, without a window: what they
+// return and the lines they write to the sink they are given. What the view
+// shows of the same files is tested with the application object.
 class TestDecoding : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    TestSupport::CollectedLog m_log;
 
     QString place(const QString& name, Entry entry, const QByteArray& bytes) {
-        const QString path = m_dir->filePath(name);
-        if (entry == Entry::Folder) {
-            QDir().mkpath(path);
-        } else if (entry == Entry::File) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-                qFatal("fixture not written");
-        }
-        return QDir::toNativeSeparators(path);
+        return DecodingCases::place(QDir(m_dir->path()), name, entry, bytes);
     }
 
-    // Both callers on one file: the view first, then the rebuild.
+    DecodedInvoice decode(const QString& path) {
+        const QString name = InvoiceFile::name(path);
+        return decodeInvoiceFile(path, name, InvoiceFile::extension(name), kTexts, m_log.sink());
+    }
+
+    // The pipeline as the view runs it, then the rebuild, on one file.
     struct Run {
         DecodedInvoice shown;
-        QStringList viewTimeline;
+        QStringList shownLog;
         QStringList rebuildLog;
         QString rebuilt;
     };
-    Run decodeBoth(const QString& path, FakeWindow& window) {
+    Run decodeBoth(const QString& path) {
         Run run;
-        g_timeline.clear();
-        run.shown = caricaSingolaFattura(window, path);
-        run.viewTimeline = g_timeline;
-        g_timeline.clear();
-        run.rebuilt = convertiFatturaInStringa(path, App().logSink());
-        run.rebuildLog = logEntries(g_timeline);
+        m_log.clear();
+        run.shown = decode(path);
+        run.shownLog = m_log.lines();
+        m_log.clear();
+        run.rebuilt = convertiFatturaInStringa(path, m_log.sink());
+        run.rebuildLog = m_log.lines();
         return run;
     }
 
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(recordMessage); }
-    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
-
     void init() {
-        QFile::remove(Paths::logFile());
         m_dir = std::make_unique<QTemporaryDir>();
-        g_timeline.clear();
+        m_log.clear();
     }
 
     void noFile() {
-        FakeWindow window;
-        const DecodedInvoice shown = caricaSingolaFattura(window, std::nullopt);
-        QCOMPARE(shown.outcome, DecodeOutcome::NoFile);
-        QVERIFY(!shown.document);
-        QCOMPARE(g_timeline,
-                 QStringList{box(
-                     QStringLiteral("Eccezione sollevata!"),
-                     QStringLiteral("Locazione: mainWindow.caricaSingolaFatturaConFolderItem"),
-                     QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"), 2)});
-        QCOMPARE(convertiFatturaInStringa(QString(), App().logSink()), QString());
-        QCOMPARE(logFileLines(), QStringList());
+        QCOMPARE(convertiFatturaInStringa(QString(), m_log.sink()), QString());
+        QCOMPARE(m_log.lines(), QStringList());
     }
 
-    void everyOutcome_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<Entry>("entry");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<DecodeOutcome>("outcome");
-        QTest::addColumn<QStringList>("view");
-        QTest::addColumn<QStringList>("rebuildLog");
-        QTest::addColumn<QString>("rebuilt");
-
-        const QByteArray invoice = Fixtures::invoice();
-        const QByteArray der = Fixtures::signedDer(invoice);
-        const auto row = [](const char* title, const QString& name, Entry entry, const QByteArray& bytes,
-                            DecodeOutcome outcome, const QStringList& view, const QStringList& rebuildLog,
-                            const QString& rebuilt) {
-            QTest::newRow(title) << name << entry << bytes << outcome << view << rebuildLog << rebuilt;
-        };
-
-        // Time stamps: refused by name, before anything is read.
-        for (const char* name : {"IT01234567890_MT_001.xml", "it01234567890_mt_001.p7m", "fattura_Mt_.xml"})
-            row(qPrintable(QStringLiteral("time stamp %1, missing").arg(QLatin1StringView(name))),
-                QString::fromLatin1(name), Entry::Missing, {}, DecodeOutcome::TimeStamp,
-                {kTimeStampBox, QStringLiteral("manual")}, {}, QString());
-        row("time stamp holding an invoice", QStringLiteral("IT01234567890_MT_001.xml"), Entry::File, invoice,
-            DecodeOutcome::TimeStamp, {kTimeStampBox, QStringLiteral("manual")}, {}, QString());
-
-        // The .xml branch.
-        const auto xmlUnreadable = [&](const char* title, const QString& name, Entry entry, const QByteArray& bytes) {
-            row(title, name, entry, bytes, DecodeOutcome::XmlUnreadable,
-                {labels(name, QStringLiteral("xml")), kViewFirst + kChecking, QStringLiteral("manual"),
-                 kView + QStringLiteral("Errore nel caricamento della fattura:") + name +
-                     QStringLiteral(" (di tipo XML)"),
-                 unreadableBox(name)},
-                {kRebuild + kChecking}, kCannotLoad);
-        };
-        xmlUnreadable("xml: missing", QStringLiteral("spostata.xml"), Entry::Missing, {});
-        xmlUnreadable("xml: empty", QStringLiteral("vuota.xml"), Entry::File, {});
-        xmlUnreadable("xml: not well-formed", QStringLiteral("rotta.xml"), Entry::File, invoice.chopped(30));
-        xmlUnreadable("xml: a folder", QStringLiteral("cartella.xml"), Entry::Folder, {});
-
-        row("xml: not an invoice", QStringLiteral("nota.xml"), Entry::File, "<?xml version=\"1.0\"?><nota>ciao</nota>",
-            DecodeOutcome::NotAnInvoice,
-            {labels(QStringLiteral("nota.xml"), QStringLiteral("xml")), kViewFirst + kChecking, kNotAnInvoiceBox,
-             kView + QStringLiteral("Questo (nota.xml) è un file XML ma non una fattura"), QStringLiteral("clear"),
-             QStringLiteral("manual")},
-            {kRebuild + kChecking, kRebuild + QStringLiteral("Questo (nota.xml) è un file XML ma non una fattura")},
-            QString());
-
-        const auto xmlInvoice = [&](const char* title, const QString& name, const QString& extension,
-                                    const QByteArray& bytes) {
-            row(title, name, Entry::File, bytes, DecodeOutcome::XmlInvoice,
-                {labels(name, extension), kViewFirst + kChecking,
-                 kViewFirst + QStringLiteral("Doc. ") + name + QStringLiteral(" XML")},
-                {kRebuild + kChecking}, kDocumentText);
-        };
-        xmlInvoice("xml: invoice", QStringLiteral("IT01234567890_FPR01.xml"), QStringLiteral("xml"), invoice);
-        xmlInvoice("xml: capital extension", QStringLiteral("FATTURA.XML"), QStringLiteral("XML"), invoice);
-        xmlInvoice("xml: mixed-case extension", QStringLiteral("fattura.Xml"), QStringLiteral("Xml"), invoice);
-        xmlInvoice("xml: two dots", QStringLiteral("fattura.tar.xml"), QStringLiteral("xml"), invoice);
-        xmlInvoice("xml: mentioned in a comment only", QStringLiteral("commento.xml"), QStringLiteral("xml"),
-                   "<!-- fatturaELETTRONICA --><nota/>");
-
-        // The envelope branch.
-        const auto branch = [](const QString& name) {
-            return kView + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M");
-        };
-        const auto rebuildBranch = [](const QString& name) {
-            return kRebuild + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M");
-        };
-        const auto envelopeUnreadable = [&](const char* title, const QString& name, const QString& extension,
-                                            Entry entry) {
-            row(title, name, entry, {}, DecodeOutcome::EnvelopeUnreadable,
-                {labels(name, extension), branch(name), QStringLiteral("manual"),
-                 kView + QStringLiteral("Errore nel caricamento della fattura:") + name +
-                     QStringLiteral(" (di tipo P7M)"),
-                 unreadableBox(name)},
-                {rebuildBranch(name)}, kCannotLoad);
-        };
-        envelopeUnreadable("envelope: missing", QStringLiteral("spostata.p7m"), QStringLiteral("p7m"), Entry::Missing);
-        envelopeUnreadable("envelope: a sub-folder", QStringLiteral("Archivio"), QStringLiteral("Archivio"),
-                           Entry::Folder);
-
-        const auto envelope = [&](const char* title, const QString& name, const QString& extension,
-                                  const QByteArray& bytes, bool base64, const QString& encoding,
-                                  DecodeOutcome outcome) {
-            QStringList view{labels(name, extension), branch(name)};
-            QStringList rebuild{rebuildBranch(name)};
-            if (base64) {
-                view << branch(name) + QStringLiteral(" CRIPTATO BASE64");
-                rebuild << rebuildBranch(name) + QStringLiteral(" CRIPTATO BASE64 (!)");
-            }
-            view << branch(name) + QStringLiteral(" con encoding ") + encoding;
-            rebuild << rebuildBranch(name) + QStringLiteral(" con encoding ") + encoding;
-            QString rebuilt = kDocumentText;
-            if (outcome == DecodeOutcome::ContentNotXml) {
-                view << notXmlBox(name);
-                rebuild << kRebuild + QStringLiteral("Doc. ") + name + QStringLiteral(" ERRORE XML: *");
-                rebuilt = kCannotLoad;
-            }
-            row(title, name, Entry::File, bytes, outcome, view, rebuild, rebuilt);
-        };
-        const QString p7m = QStringLiteral("p7m");
-        const QString utf8 = QStringLiteral("UTF-8");
-        const DecodeOutcome accepted = DecodeOutcome::EnvelopeInvoice;
-        const DecodeOutcome notXml = DecodeOutcome::ContentNotXml;
-        envelope("envelope: DER", QStringLiteral("IT01234567890_FPR01.xml.p7m"), p7m, der, false, utf8, accepted);
-        envelope("envelope: capital extension", QStringLiteral("FATTURA.P7M"), QStringLiteral("P7M"), der, false, utf8,
-                 accepted);
-        envelope("envelope: Base64", QStringLiteral("base64.p7m"), p7m, Fixtures::base64(der, 76, "\r\n"), true, utf8,
-                 accepted);
-        envelope("envelope: Windows-1252", QStringLiteral("latin.p7m"), p7m,
-                 Fixtures::signedDer(windows1252Invoice("windows-1252")), false, QStringLiteral("Windows-1252"),
-                 accepted);
-        envelope("envelope: XML that is no invoice", QStringLiteral("nota.p7m"), p7m,
-                 Fixtures::signedDer("<nota>ciao</nota>"), false, utf8, accepted);
-        envelope("not XML: signed plain text", QStringLiteral("testo.p7m"), p7m, Fixtures::signedDer("ciao"), false,
-                 utf8, notXml);
-        envelope("not XML: random bytes", QStringLiteral("casuale.p7m"), p7m, randomBytes(2048), true, utf8, notXml);
-        envelope("not XML: empty file", QStringLiteral("vuota.p7m"), p7m, {}, true, utf8, notXml);
-        envelope("not XML: truncated envelope", QStringLiteral("troncata.p7m"), p7m, der.first(der.size() * 2 / 3),
-                 true, utf8, notXml);
-        envelope("not XML: Base64 of a truncated envelope", QStringLiteral("troncata64.p7m"), p7m,
-                 Fixtures::base64(der.first(der.size() / 2), 64, "\n"), true, utf8, notXml);
-        envelope("not XML: detached signature", QStringLiteral("staccata.p7m"), p7m,
-                 Fixtures::signedDer(invoice, {.detached = true}), true, utf8, notXml);
-        envelope("not XML: plain XML named .p7m", QStringLiteral("fattura.p7m"), p7m, invoice, true, utf8, notXml);
-        envelope("not XML: no dot", QStringLiteral("fattura"), QStringLiteral("fattura"), invoice, true, utf8, notXml);
-        envelope("not XML: trailing dot", QStringLiteral("fattura."), QString(), invoice, true, utf8, notXml);
-    }
+    void everyOutcome_data() { addEveryOutcomeRows(); }
     void everyOutcome() {
         QFETCH(QString, name);
         QFETCH(Entry, entry);
         QFETCH(QByteArray, bytes);
         QFETCH(DecodeOutcome, outcome);
-        QFETCH(QStringList, view);
         QFETCH(QStringList, rebuildLog);
         QFETCH(QString, rebuilt);
 
-        FakeWindow window;
-        const Run run = decodeBoth(place(name, entry, bytes), window);
-
-        QCOMPARE(run.shown.outcome, outcome);
-        compareLines(run.viewTimeline, view);
+        const QString path = place(name, entry, bytes);
         const bool invoice = outcome == DecodeOutcome::XmlInvoice || outcome == DecodeOutcome::EnvelopeInvoice;
-        QCOMPARE(bool(run.shown.document), invoice);
+        DecodedInvoice shown;
+        if (outcome == DecodeOutcome::TimeStamp) {
+            // Refused by the name: the pipeline is never asked.
+            QVERIFY(InvoiceFile::isTimeStamp(name));
+        } else {
+            QVERIFY(!InvoiceFile::isTimeStamp(name));
+            shown = decode(path);
+            QCOMPARE(shown.outcome, outcome);
+        }
+        QCOMPARE(bool(shown.document), invoice);
 
-        compareLines(run.rebuildLog, rebuildLog);
+        m_log.clear();
+        const QString text = convertiFatturaInStringa(path, m_log.sink());
+        compareLines(m_log.lines(), rebuildLog);
         if (rebuilt == kDocumentText) {
             // The text of the same document, which loads again.
             XmlDocument again;
-            again.LoadXml(run.rebuilt);
-            QCOMPARE(again.ToString(), run.shown.document->ToString());
+            again.LoadXml(text);
+            QCOMPARE(again.ToString(), shown.document->ToString());
         } else {
-            QCOMPARE(run.rebuilt, rebuilt);
+            QCOMPARE(text, rebuilt);
         }
-
-        // What went to the debug log went to the log file, in the same order.
-        compareLines(logFileLines(), logEntries(view) + rebuildLog);
-    }
-
-    void branchFollowsTheTypeLabel_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<DecodeOutcome>("outcome");
-        const QByteArray invoice = Fixtures::invoice();
-        QTest::newRow("shown as xml") << QStringLiteral("fattura.p7m") << invoice << QStringLiteral("xml")
-                                      << DecodeOutcome::XmlInvoice;
-        QTest::newRow("shown as p7m") << QStringLiteral("fattura.xml") << Fixtures::signedDer(invoice)
-                                      << QStringLiteral("p7m") << DecodeOutcome::EnvelopeInvoice;
-    }
-    void branchFollowsTheTypeLabel() {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, shown);
-        QFETCH(DecodeOutcome, outcome);
-        FakeWindow window;
-        window.shownType = shown;
-        QCOMPARE(caricaSingolaFattura(window, place(name, Entry::File, bytes)).outcome, outcome);
     }
 
     void realWorldFiles_data() {
@@ -528,15 +241,14 @@ private slots:
         QFETCH(QString, logged);
         QFETCH(QString, description);
 
-        FakeWindow window;
-        const Run run = decodeBoth(place(name, Entry::File, bytes), window);
+        const Run run = decodeBoth(place(name, Entry::File, bytes));
 
         QCOMPARE(run.shown.outcome, logged.isEmpty() ? DecodeOutcome::XmlInvoice : DecodeOutcome::EnvelopeInvoice);
         QCOMPARE(descriptionOf(*run.shown.document), description);
         QCOMPARE(run.shown.document->DocumentElement().Name(), QStringLiteral("FatturaElettronica"));
         if (!logged.isEmpty())
-            QVERIFY2(run.viewTimeline.constLast().endsWith(QStringLiteral(" P7M con encoding ") + logged),
-                     qPrintable(run.viewTimeline.constLast()));
+            QVERIFY2(run.shownLog.constLast().endsWith(QStringLiteral(" P7M con encoding ") + logged),
+                     qPrintable(run.shownLog.constLast()));
 
         // The rebuild's text declares what it is and reads the same.
         QVERIFY(run.rebuilt.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
@@ -549,14 +261,13 @@ private slots:
     void officialSamples_data() {
         QTest::addColumn<QString>("sample");
         QTest::addColumn<QString>("form");
-        const QDir samples(QStringLiteral(BRUVALLINA_SAMPLES));
-        const QStringList files = samples.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+        const QStringList files = TestSupport::officialSamples();
         if (files.isEmpty())
             QSKIP("the official samples are not here");
         for (const QString& file : files)
             for (const char* form : {"xml", "DER", "Base64"})
-                QTest::newRow(qPrintable(file + u' ' + QLatin1StringView(form)))
-                    << samples.filePath(file) << QString::fromLatin1(form);
+                QTest::newRow(qPrintable(QFileInfo(file).fileName() + u' ' + QLatin1StringView(form)))
+                    << file << QString::fromLatin1(form);
     }
     void officialSamples() {
         QFETCH(QString, sample);
@@ -575,8 +286,7 @@ private slots:
                 stored = Fixtures::base64(stored, 76, "\r\n");
             name += QStringLiteral(".p7m");
         }
-        FakeWindow window;
-        const Run run = decodeBoth(place(name, Entry::File, stored), window);
+        const Run run = decodeBoth(place(name, Entry::File, stored));
         QVERIFY(run.shown.document);
         QCOMPARE(run.shown.document->ToString(), expected.ToString());
         QCOMPARE(run.rebuilt, expected.ToString());
@@ -598,9 +308,7 @@ private slots:
         wanted.supplier = "&x;";
         wanted.description = "&x;";
         const QByteArray hostile = Fixtures::invoice(wanted);
-        FakeWindow window;
-        const Run run =
-            decodeBoth(place(name, Entry::File, enveloped ? Fixtures::signedDer(hostile) : hostile), window);
+        const Run run = decodeBoth(place(name, Entry::File, enveloped ? Fixtures::signedDer(hostile) : hostile));
         QVERIFY(run.shown.document);
         QVERIFY(!run.shown.document->ToString().contains(u"TOPSECRET"));
         QVERIFY(!run.rebuilt.isEmpty());
@@ -608,30 +316,6 @@ private slots:
         XmlDocument again;
         again.LoadXml(run.rebuilt);
         QVERIFY(!descriptionOf(again).contains(u"TOPSECRET"));
-    }
-
-    void rebuildRunsOnAWorkerThread() {
-        // The rebuild's decoder, as its worker will call it, beside the view.
-        const QString path = place(QStringLiteral("fattura.p7m"), Entry::File,
-                                   Fixtures::base64(Fixtures::signedDer(Fixtures::invoice()), 76, "\r\n"));
-        QString rebuilt;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
-            for (int i = 0; i < 50; ++i)
-                rebuilt = convertiFatturaInStringa(path, App().logSink());
-        }));
-        worker->start();
-        for (int i = 0; i < 50; ++i) {
-            FakeWindow window;
-            QCOMPARE(caricaSingolaFattura(window, path).outcome, DecodeOutcome::EnvelopeInvoice);
-        }
-        QVERIFY(worker->wait(60000));
-        XmlDocument again;
-        again.LoadXml(rebuilt);
-        QCOMPARE(again.DocumentElement().Name(), QStringLiteral("FatturaElettronica"));
-        // Whole lines only, never two mixed.
-        for (const QString& line : logFileLines())
-            QVERIFY2(line.startsWith(kRebuild) || line.startsWith(u"mainWindow.caricaSingolaFattura"),
-                     qPrintable(line));
     }
 
     void nothingLeaks() {
@@ -658,8 +342,7 @@ private slots:
             "<xsl:value-of select=\"document('/etc/hostname')\"/></xsl:template></xsl:stylesheet>";
         const auto cycle = [&] {
             for (const QString& path : paths) {
-                FakeWindow window;
-                const DecodedInvoice shown = caricaSingolaFattura(window, path);
+                const DecodedInvoice shown = decode(path);
                 if (shown.document) {
                     shown.document->Transform(stylesheet);
                     shown.document->Transform("<broken");
@@ -667,7 +350,7 @@ private slots:
                     for (int i = 0; i < nodes.Length(); ++i)
                         nodes.Item(i).Value();
                 }
-                convertiFatturaInStringa(path, App().logSink());
+                convertiFatturaInStringa(path, m_log.sink());
             }
             try {
                 XmlDocument().LoadXml(QStringLiteral("<a>"));
@@ -684,5 +367,5 @@ private slots:
     }
 };
 
-BRUVALLINA_TEST_MAIN(TestDecoding)
+BRUVALLINA_GUILESS_TEST_MAIN(TestDecoding)
 #include "test_decoding.moc"

@@ -3,9 +3,9 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
-#include "support/test_main.h"
+#include "support/guiless_test_main.h"
+#include "support/invoice_fixtures.h"
 #include "viewer/decoding/envelope.h"
-#include "viewer/invoice_fixtures.h"
 
 namespace {
 
@@ -165,5 +165,5 @@ private slots:
     }
 };
 
-BRUVALLINA_TEST_MAIN(TestEnvelope)
+BRUVALLINA_GUILESS_TEST_MAIN(TestEnvelope)
 #include "test_envelope.moc"

@@ -10,11 +10,12 @@
 #include "shell/core/paths.h"
 #include "shell/core/preferences.h"
 #include "shell/file_types.h"
+#include "support/invoice_fixtures.h"
+#include "support/log_lines.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
 #include "viewer/decoding/xml.h"
-#include "viewer/invoice_fixtures.h"
 #include "viewer/listbox.h"
 #include "viewer/main_window.h"
 
@@ -36,12 +37,6 @@ QByteArray invoiceOf(const QByteArray& supplier) {
     Fixtures::Invoice wanted;
     wanted.supplier = supplier;
     return Fixtures::invoice(wanted);
-}
-
-QStringList logLines() {
-    QFile file(Paths::logFile());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                          : QStringList();
 }
 
 QUrl manual() { return QUrl::fromLocalFile(Paths::resource(QStringLiteral("Manuale/index.htm"))); }
@@ -185,7 +180,7 @@ private slots:
         w.gui_popUpXSL->setCurrentText(QStringLiteral("AssoSoftware"));
         QVERIFY(loaded.wait(15000));
         QVERIFY(viewText(w.HTMLVisore).contains(QStringLiteral("Cedente/prestatore (fornitore)")));
-        QVERIFY(logLines().isEmpty());  // only "Standard" is logged
+        QVERIFY(TestSupport::logFileLines(Qt::SkipEmptyParts).isEmpty());  // only "Standard" is logged
 
         // The choice applies to the next invoice too.
         showInvoice("Dopo Srl");
@@ -194,7 +189,7 @@ private slots:
         QFile::remove(Paths::logFile());
         w.gui_popUpXSL->setCurrentText(QStringLiteral("Standard"));
         QVERIFY(loaded.wait(15000));
-        QCOMPARE(logLines(),
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts),
                  QStringList{QStringLiteral(
                      "mainWindow.gui_popUpXSL.Change - Sono sotto Win o MacOS quindi applico il mio foglio di "
                      "stile originale 'app.kFoglioDiStileXSL_originaleTivendo' ")});

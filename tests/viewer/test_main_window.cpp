@@ -14,6 +14,7 @@
 #include "shell/core/paths.h"
 #include "shell/core/preferences.h"
 #include "shell/menu_bar.h"
+#include "support/log_lines.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
@@ -22,13 +23,6 @@
 #include "viewer/search_picture.h"
 
 namespace {
-
-QStringList logLines() {
-    QFile file(Paths::logFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 QColor pixelOfRow(Listbox* list, int row) {
     QImage image(list->viewport()->size(), QImage::Format_ARGB32);
@@ -50,13 +44,14 @@ private slots:
     }
 
     void openingLogsAndTitles() {
-        QCOMPARE(logLines(), (QStringList{
-                                 "mainWindow.Open - Setto la data nella finestra principale",
-                                 "mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata",
-                                 "mainWindow.Open - Se presente un database, ripopolo la listbox fornitori a sinistra",
-                                 "mainWindow.Open - Mostro il manuale a destra",
-                                 "mainWindow.mostraManuale - mostro il manuale su MacOS",
-                             }));
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts),
+                 (QStringList{
+                     "mainWindow.Open - Setto la data nella finestra principale",
+                     "mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata",
+                     "mainWindow.Open - Se presente un database, ripopolo la listbox fornitori a sinistra",
+                     "mainWindow.Open - Mostro il manuale a destra",
+                     "mainWindow.mostraManuale - mostro il manuale su MacOS",
+                 }));
         QCOMPARE(mainWindow::titleFor(1, 1, QDate(2019, 10, 2)),
                  QStringLiteral("La Bruvallina - versione 1.1 del 2/10/2019"));
         QVERIFY(mainWindow().windowTitle().startsWith(QStringLiteral("La Bruvallina - versione 1.1 del ")));

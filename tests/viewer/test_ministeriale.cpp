@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 
 #include "support/html_page.h"
+#include "support/samples.h"
 #include "support/test_main.h"
 #include "viewer/decoding/xml.h"
 #include "viewer/html_viewer.h"
@@ -699,13 +700,13 @@ private slots:
     }
 
     void officialSamples() {
-        const QDir samples(QStringLiteral(BRUVALLINA_SAMPLES));
-        const QStringList files = samples.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+        const QStringList files = TestSupport::officialSamples();
         if (files.isEmpty())
             QSKIP("the official sample invoices are not here");
-        for (const QString& name : files) {
+        for (const QString& path : files) {
+            const QString name = QFileInfo(path).fileName();
             XmlDocument doc;
-            doc.LoadXmlFile(samples.filePath(name));
+            doc.LoadXmlFile(path);
             const HtmlPage page(doc.Transform(App::kFoglioDiStileXSL_ministeriale()));
             QVERIFY2(page.isValid(), qPrintable(name));
             const QString root = doc.DocumentElement().Name();

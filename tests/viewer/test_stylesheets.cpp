@@ -7,6 +7,7 @@
 
 #include "shell/app.h"
 #include "support/html_page.h"
+#include "support/samples.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
 #include "viewer/decoding/xml.h"
@@ -903,13 +904,12 @@ private slots:
     void officialSamples_data() {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("path");
-        const QDir samples(QStringLiteral(BRUVALLINA_SAMPLES));
-        const QStringList files = samples.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+        const QStringList files = TestSupport::officialSamples();
         if (files.isEmpty())
             QSKIP("the official sample invoices are not here");
         for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")})
             for (const QString& file : files)
-                QTest::addRow("%s %s", qPrintable(sheet), qPrintable(file)) << sheet << samples.filePath(file);
+                QTest::addRow("%s %s", qPrintable(sheet), qPrintable(QFileInfo(file).fileName())) << sheet << file;
     }
     void officialSamples() {
         QFETCH(QString, sheet);

@@ -9,6 +9,7 @@
 #include "shell/app.h"
 #include "shell/core/archive.h"
 #include "shell/core/paths.h"
+#include "support/log_lines.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "viewer/listbox.h"
@@ -19,12 +20,6 @@ using Archive::RigaFattura;
 namespace {
 
 const QString kArte = QStringLiteral("L'Arte del Pane");
-
-QStringList logLines() {
-    QFile file(Paths::logFile());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                          : QStringList();
-}
 
 void removeArchive() {
     const QFileInfo info(Paths::databaseFile());
@@ -99,7 +94,7 @@ private slots:
         QStringList rows = rowsOf(w.listbox_fornitori);
         rows.sort();  // no statement sorts: the database's order is not checked
         QCOMPARE(rows, (QStringList{"1|ACME srl", "1|Acme Srl", "1|" + kArte, "2|Rossi S.p.A."}));
-        QVERIFY(logLines().isEmpty());  // the refill writes no log line
+        QVERIFY(TestSupport::logFileLines(Qt::SkipEmptyParts).isEmpty());  // the refill writes no log line
         QVERIFY(!ShownBox::current().open);
     }
 
@@ -126,7 +121,7 @@ private slots:
         found.sort();
         suppliers.sort();
         QCOMPARE(found, suppliers);
-        const QStringList log = logLines();
+        const QStringList log = TestSupport::logFileLines(Qt::SkipEmptyParts);
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0), QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
         QVERIFY(log.at(1).startsWith(QStringLiteral("mainWindow.gui_ricercaFornitori.keyDown - SELECT")));
@@ -167,7 +162,7 @@ private slots:
              std::initializer_list<QWidget*>{w.gui_dataInizioBtn, w.gui_dataFineBtn, w.gui_dataInizio, w.gui_dataFine,
                                              w.gui_cestinaDataInizio, w.gui_cestinaDataFine})
             QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
-        const QStringList log = logLines();
+        const QStringList log = TestSupport::logFileLines(Qt::SkipEmptyParts);
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0), QStringLiteral("mainWindow.listbox_fornitori.CellClick - Database connesso regolarmente"));
         QVERIFY(log.at(1).startsWith(QStringLiteral("mainWindow.listbox_fornitori.CellClick - SELECT")));
@@ -192,7 +187,7 @@ private slots:
         QCursor::setPos(w.listbox_fornitori->viewport()->mapToGlobal(below));
         QTest::mouseClick(w.listbox_fornitori->viewport(), Qt::LeftButton, {}, below);
         QCOMPARE(w.label_listaFatture->text(), QStringLiteral("prima"));
-        QVERIFY(logLines().isEmpty());
+        QVERIFY(TestSupport::logFileLines(Qt::SkipEmptyParts).isEmpty());
     }
 
     void archiveProblems_data() {
@@ -230,7 +225,7 @@ private slots:
         QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"));
         QVERIFY(!box.spiega.isEmpty());
         QCOMPARE(rowsOf(w.listbox_fornitori), before);
-        QCOMPARE(logLines(),
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts),
                  QStringList{QStringLiteral(
                                  "mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") +
                              box.spiega});
@@ -243,7 +238,7 @@ private slots:
         QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi al database"));
         QCOMPARE(box.dove, QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"));
         QCOMPARE(w.label_listaFatture->text(), QStringLiteral("prima"));
-        QCOMPARE(logLines().last(),
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts).last(),
                  QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. Error: ") +
                      box.spiega);
         removeArchive();

@@ -3,7 +3,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "support/test_main.h"
+#include "support/guiless_test_main.h"
 #include "viewer/decoding/xml.h"
 
 namespace {
@@ -166,5 +166,5 @@ private slots:
     }
 };
 
-BRUVALLINA_TEST_MAIN(TestXml)
+BRUVALLINA_GUILESS_TEST_MAIN(TestXml)
 #include "test_xml.moc"

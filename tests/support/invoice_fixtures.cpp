@@ -1,4 +1,4 @@
-#include "invoice_fixtures.h"
+#include "support/invoice_fixtures.h"
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>

@@ -1,5 +1,0 @@
-add_executable(bench_stylesheets ${CMAKE_CURRENT_LIST_DIR}/bench_stylesheets.cpp)
-target_link_libraries(bench_stylesheets PRIVATE bruvallina_viewer)
-target_compile_definitions(bench_stylesheets PRIVATE
-  BRUVALLINA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-add_dependencies(bench_stylesheets bruvallina_stylesheets_standard)

@@ -1,1 +1,0 @@
-bruvallina_test(test_main_window SOURCES viewer/test_main_window.cpp LIBS bruvallina_viewer)

@@ -1,1 +1,0 @@
-bruvallina_test(test_ministeriale SOURCES viewer/test_ministeriale.cpp LIBS bruvallina_viewer LibXml2::LibXml2)

@@ -1,1 +1,0 @@
-bruvallina_test(test_supplier_list SOURCES viewer/test_supplier_list.cpp LIBS bruvallina_viewer)
