@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
@@ -11,24 +10,19 @@
 #include "shell/app.h"
 #include "shell/core/settings.h"
 #include "shell/pictures.h"
+#include "shell/single_window.h"
 #include "shell/widgets.h"
 
 namespace {
-QPointer<class aboutWindow> g_window;
-
 QString joinedByCr(const QStringList& lines) { return lines.join(u'\r'); }
 }  // namespace
 
 class aboutWindow* aboutWindow::existing() {
-    return g_window.data();
+    return SingleWindow<class aboutWindow>::existing();
 }
 
 class aboutWindow& aboutWindow() {
-    if (!g_window) {
-        g_window = new class aboutWindow();
-        g_window->show();
-    }
-    return *g_window;
+    return SingleWindow<class aboutWindow>::instance();
 }
 
 QString aboutWindow::changeLog() {

@@ -17,6 +17,7 @@
 #include "shell/core/build_info.h"
 #include "shell/core/paths.h"
 #include "shell/core/preferences.h"
+#include "shell/core/stylesheets.h"
 #include "shell/menu_bar.h"
 #include "shell/message_window.h"
 
@@ -174,25 +175,11 @@ bool App::closeWindowsToQuit() {
     return true;
 }
 
-static QByteArray readStylesheet(const char* name) {
-    QFile file(Paths::resource(QStringLiteral("xsl/") + QString::fromUtf8(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+const QByteArray& App::kFoglioDiStileXSL_originaleTivendo() { return Stylesheets::text(Stylesheets::Kind::Standard); }
 
-const QByteArray& App::kFoglioDiStileXSL_originaleTivendo() {
-    static const QByteArray text = readStylesheet("standard.xsl");
-    return text;
-}
+const QByteArray& App::kFoglioDiStileXSL_ministeriale() { return Stylesheets::text(Stylesheets::Kind::Ministeriale); }
 
-const QByteArray& App::kFoglioDiStileXSL_ministeriale() {
-    static const QByteArray text = readStylesheet("ministeriale.xsl");
-    return text;
-}
-
-const QByteArray& App::kFoglioDiStileXSL_assoSoftware() {
-    static const QByteArray text = readStylesheet("assosoftware.xsl");
-    return text;
-}
+const QByteArray& App::kFoglioDiStileXSL_assoSoftware() { return Stylesheets::text(Stylesheets::Kind::AssoSoftware); }
 
 QString App::temporaryFolder() {
     if (!m_temporary)

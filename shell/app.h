@@ -68,7 +68,7 @@ public:
     // The log lines of the start-up block for a start on that day.
     static QStringList startupBlock(const QDate& day);
 
-    // The three built-in stylesheets, read once from the resources folder.
+    // The three built-in stylesheets (Stylesheets::text under the names the windows use).
     static const QByteArray& kFoglioDiStileXSL_originaleTivendo();
     static const QByteArray& kFoglioDiStileXSL_ministeriale();
     static const QByteArray& kFoglioDiStileXSL_assoSoftware();

@@ -3,26 +3,18 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 #include "shell/pictures.h"
+#include "shell/single_window.h"
 #include "shell/widgets.h"
 
-namespace {
-QPointer<class messageWindow> g_window;
-}
-
 class messageWindow* messageWindow::existing() {
-    return g_window.data();
+    return SingleWindow<class messageWindow>::existing();
 }
 
 class messageWindow& messageWindow() {
-    if (!g_window) {
-        g_window = new class messageWindow();
-        g_window->show();
-    }
-    return *g_window;
+    return SingleWindow<class messageWindow>::instance();
 }
 
 messageWindow::messageWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -9,6 +9,7 @@
 
 #include "shell/core/log_sink.h"
 #include "shell/core/paths.h"
+#include "support/user_folders.h"
 
 namespace TestSupport {
 
@@ -20,13 +21,7 @@ inline QByteArray logFileBytes() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 // Removes the log file, or a folder made in its place.
-inline void removeLogFile() {
-    const QFileInfo info(Paths::logFile());
-    if (info.isDir())
-        QDir(info.filePath()).removeRecursively();
-    else
-        QFile::remove(info.filePath());
-}
+inline void removeLogFile() { removeEntry(Paths::logFile()); }
 inline QStringList logFileLines(Qt::SplitBehavior blanks = Qt::KeepEmptyParts) {
     QStringList lines = QString::fromUtf8(logFileBytes()).split(u'\n', blanks);
     if (!lines.isEmpty() && lines.constLast().isEmpty())

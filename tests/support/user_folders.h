@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -21,6 +22,16 @@ inline QString isolateUserFolders() {
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return home.path();
+}
+
+// Removes a file, or a folder with all it holds (tests put folders where files
+// belong to make them unwritable).
+inline void removeEntry(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        QDir(info.filePath()).removeRecursively();
+    else
+        QFile::remove(info.filePath());
 }
 
 }  // namespace TestSupport

@@ -9,6 +9,7 @@
 #include "shell/app.h"
 #include "shell/core/archive.h"
 #include "shell/core/paths.h"
+#include "support/archive_file.h"
 #include "support/log_lines.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
@@ -21,25 +22,8 @@ namespace {
 
 const QString kArte = QStringLiteral("L'Arte del Pane");
 
-void removeArchive() {
-    const QFileInfo info(Paths::databaseFile());
-    if (info.isDir())
-        QDir(info.filePath()).removeRecursively();
-    else
-        QFile::remove(info.filePath());
-}
-
-void makeArchive(const std::vector<RigaFattura>& rows) {
-    removeArchive();
-    QVERIFY(Archive::creaSeManca());
-    SQLiteDatabase db;
-    QVERIFY(db.Connect());
-    for (const RigaFattura& row : rows) {
-        db.SQLExecute(Archive::inserisciFattura(row));
-        QVERIFY(!db.Error());
-        db.Commit();
-    }
-}
+using TestSupport::makeArchive;
+using TestSupport::removeArchive;
 
 QStringList rowsOf(const Listbox* list) {
     QStringList rows;

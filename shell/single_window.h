@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+
+// One window of a kind at a time, made on first use: the accessors named after
+// their windows (aboutWindow(), messageWindow(), mainWindow(), ...) are
+// written with it. A window that closes for good (deleted on close) leaves
+// room for a new one on the next call.
+template <typename Window>
+class SingleWindow {
+public:
+    // The open window, or none; never creates one.
+    static Window* existing() { return s_window.data(); }
+
+    // The open window, or a new one, shown. `opened` runs on a new window once
+    // it is shown and known, so that what it calls reaches this same window.
+    template <typename Opened>
+    static Window& instance(Opened&& opened) {
+        if (!s_window) {
+            s_window = new Window();
+            s_window->show();
+            opened(*s_window);
+        }
+        return *s_window;
+    }
+    static Window& instance() {
+        return instance([](Window&) {});
+    }
+
+private:
+    static inline QPointer<Window> s_window;
+};
