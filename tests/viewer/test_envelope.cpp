@@ -137,6 +137,48 @@ private slots:
         QVERIFY(cmsContent(bytes).value_or(QByteArray()).isEmpty());
     }
 
+    // What the envelope carries makes no difference to either reader: the
+    // contents the decoding tests sign, in every form, Base64 decoded in place.
+    void everyContentInEveryForm_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("envelope");
+        QByteArray large = Fixtures::invoice({.lines = 40});
+        large.insert(large.indexOf("  </FatturaElettronicaBody>"),
+                     "<Allegati><Attachment>" + QByteArray(150000, 'A') + "</Attachment></Allegati>");
+        const struct {
+            const char* title;
+            QByteArray content;
+        } contents[] = {
+            {"invoice", Fixtures::invoice()},
+            {"Windows-1252", Fixtures::invoice({.declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+                                                .description = "Caff\xe8 \x80 5,00"})},
+            {"byte-order mark, CRLF", Fixtures::invoice({.lineEnd = "\r\n", .byteOrderMark = true})},
+            {"no declaration", Fixtures::invoice({.declaration = {}})},
+            {"XML that is no invoice", "<nota>ciao</nota>"},
+            {"plain text", "ciao"},
+            {"one byte", "x"},
+            {"200 KB with an attachment", large},
+        };
+        for (const auto& [title, content] : contents) {
+            const QByteArray der = Fixtures::signedDer(content, {.cades = true});
+            QByteArray decoded = Fixtures::base64(der, 76, "\r\n");
+            DecodeBase64InPlace(decoded);
+            const QString name = QLatin1StringView(title) + QStringLiteral(", ");
+            QTest::newRow(qPrintable(name + QStringLiteral("DER"))) << content << der;
+            QTest::newRow(qPrintable(name + QStringLiteral("BER, chunks")))
+                << content << Fixtures::indefinite(Fixtures::signedDer(content, {.keyId = true}), content, 700);
+            QTest::newRow(qPrintable(name + QStringLiteral("streamed")))
+                << content << Fixtures::signedStreamed(content);
+            QTest::newRow(qPrintable(name + QStringLiteral("Base64"))) << content << decoded;
+        }
+    }
+    void everyContentInEveryForm() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, envelope);
+        QCOMPARE(PKCS7SignedData(envelope).bytes(), QByteArrayView(content));
+        QCOMPARE(cmsContent(envelope), content);
+    }
+
     // Structures made by hand, one field at a time, against the CMS reader.
     // The last rows are the difference the lighter reader is for: what is
     // inside a certificate or a signer info is not looked at.
