@@ -6,6 +6,7 @@
 #include <QLatin1StringView>
 
 #include "viewer/decoding/envelope.h"
+#include "viewer/decoding/text_encoding.h"
 #include "viewer/decoding/xml.h"
 
 namespace InvoiceFile {
@@ -76,7 +77,7 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly))
         return refused(DecodeOutcome::EnvelopeUnreadable);
-    const QByteArray raw = file.readAll();
+    QByteArray raw = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return refused(DecodeOutcome::EnvelopeUnreadable);
     file.close();
@@ -85,7 +86,8 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
     if (content.isEmpty()) {
         // Files downloaded from the exchange system are often Base64 text.
         log(texts.prefix + QStringLiteral("Doc. ") + name + texts.base64Line);
-        content = PKCS7SignedData(DecodeBase64(raw));
+        DecodeBase64InPlace(raw);
+        content = PKCS7SignedData(raw);
         // Not tested again: what is still empty fails to parse below.
     }
 
