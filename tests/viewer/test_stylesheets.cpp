@@ -606,6 +606,47 @@ private slots:
         QVERIFY(!html.contains(QStringLiteral("NaN")));
     }
 
+    // xs:date allows blanks around the value and a time zone after it; the
+    // document date goes through all three stylesheets.
+    void dates_data() {
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QString>("standard");      // the document table's cell
+        QTest::addColumn<QString>("ministeriale");  // the list item
+        QTest::newRow("plain") << QByteArray("2014-12-18") << "18-12-2014"
+                               << "Data documento: 2014-12-18 (18 Dicembre 2014)";
+        QTest::newRow("blanks around") << QByteArray("  2014-12-18 ") << "18-12-2014"
+                                       << "Data documento: 2014-12-18 (18 Dicembre 2014)";
+        QTest::newRow("line ends and tabs around") << QByteArray("\n\t2014-12-18\n  ") << "18-12-2014"
+                                                   << "Data documento: 2014-12-18 (18 Dicembre 2014)";
+        QTest::newRow("time zone") << QByteArray("2014-12-18+01:00") << "18-12-2014"
+                                   << "Data documento: 2014-12-18+01:00 (18 Dicembre 2014)";
+        QTest::newRow("UTC") << QByteArray("2014-12-18Z") << "18-12-2014"
+                             << "Data documento: 2014-12-18Z (18 Dicembre 2014)";
+        QTest::newRow("date-time") << QByteArray("2014-12-18T09:05:30") << "18-12-2014"
+                                   << "Data documento: 2014-12-18T09:05:30 (18 Dicembre 2014 09:05:30)";
+        QTest::newRow("date-time with zone, blanks around")
+            << QByteArray(" 2014-12-18T09:05:30.5+01:00 ") << "18-12-2014"
+            << "Data documento: 2014-12-18T09:05:30.5+01:00 (18 Dicembre 2014 09:05:30)";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "Data documento:";
+        QTest::newRow("blanks only") << QByteArray("   ") << ""
+                                     << "Data documento:";
+    }
+    void dates() {
+        QFETCH(QByteArray, date);
+        QFETCH(QString, standard);
+        QFETCH(QString, ministeriale);
+        const QByteArray xml = minima({{"<Data>2020-03-05</Data>", "<Data>" + date + "</Data>"}});
+        for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")})
+            QCOMPARE(HtmlPage(render(sheet, xml)).text(kDocumento + QStringLiteral("[4]")), standard);
+
+        XmlDocument doc;
+        doc.LoadXml(xml);
+        const HtmlPage page(doc.Transform(App::kFoglioDiStileXSL_ministeriale()));
+        const QStringList items = page.texts(QStringLiteral("//li[starts-with(., 'Data documento:')]"));
+        QCOMPARE(items, QStringList({ministeriale}));
+    }
+
     void summaryAndLines() {
         const QString html = render(QStringLiteral("Standard"), fixture(QStringLiteral("fattura_completa.xml")));
         const HtmlPage page(html);
