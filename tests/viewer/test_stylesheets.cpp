@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QWebEngineScript>
 
 #include "shell/app.h"
 #include "support/html_page.h"
@@ -220,7 +221,8 @@ private slots:
         QCOMPARE(page.texts(kLinee + QStringLiteral("/thead/tr/th")),
                  QStringList({"Cod. articolo", "Descrizione", "Quantità", "Prezzo unitario", "UM", "Sconto o magg.",
                               "%IVA", "Prezzo totale"}));
-        QCOMPARE(page.text(kLinee + QStringLiteral("/thead/tr/th[1]/@style")), QStringLiteral("width: 80px"));
+        // Its widths are set by one column element per heading (lineTableColumns).
+        QCOMPARE(page.count(kLinee + QStringLiteral("/colgroup/col[@style]")), 8);
         QCOMPARE(page.texts(table(QStringLiteral("Dati Cassa Previdenziale")) + QStringLiteral("/thead/tr/th")),
                  QStringList({"Dati Cassa Previdenziale", "Imponibile", "%Contr.", "Ritenuta", "%IVA", "Importo"}));
         QCOMPARE(page.texts(kPagamenti + QStringLiteral("/thead/tr/th")),
@@ -982,6 +984,57 @@ private slots:
         const QString body = page.bodyText();
         for (const QString& total : std::as_const(totals))
             QVERIFY2(body.contains(italian(total)), qPrintable(italian(total)));
+    }
+
+    // The line table's columns as the view lays them out: together exactly the
+    // table's width, in the proportions of their nominal widths (80 pixels
+    // for the code, 48% of 800 for the description, ...), which add up to 914.
+    void lineTableColumns_data() { addSheetRows(); }
+    void lineTableColumns() {
+        QFETCH(QString, sheet);
+        QTemporaryDir dir;
+        HTMLViewer view;
+        view.resize(1000, 800);
+        view.show();
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))),
+                      dir.filePath(QStringLiteral("pagina.html")));
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(loaded.first().first().toBool());
+
+        // Pages run no script of their own; this runs in the application's world.
+        QVariantList widths;
+        bool done = false;
+        view.page()->runJavaScript(
+            QStringLiteral("(function() {"
+                           "  for (const table of document.querySelectorAll('table.tbFoglio')) {"
+                           "    const cells = table.querySelectorAll('thead th');"
+                           "    if (cells.length && cells[0].textContent.trim() === 'Cod. articolo')"
+                           "      return [table.getBoundingClientRect().width]"
+                           "          .concat(Array.from(cells, c => c.getBoundingClientRect().width));"
+                           "  }"
+                           "  return [];"
+                           "})()"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
+                widths = result.toList();
+                done = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        QCOMPARE(widths.size(), 9);
+
+        // A collapsed border may add its half pixel.
+        const double tableWidth = widths.takeFirst().toDouble();
+        QVERIFY2(tableWidth >= 800 && tableWidth <= 801, qPrintable(QString::number(tableWidth)));
+        const QList<double> nominal = {80, 0.48 * 800, 80, 100, 40, 80, 50, 100};
+        double sum = 0;
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            const double width = widths[i].toDouble();
+            const double wanted = nominal[i] * 800 / 914;
+            QVERIFY2(qAbs(width - wanted) <= 1.5,
+                     qPrintable(QStringLiteral("column %1: %2 pixels, not %3").arg(i + 1).arg(width).arg(wanted)));
+            sum += width;
+        }
+        QVERIFY2(sum >= 799 && sum <= tableWidth, qPrintable(QString::number(sum)));
     }
 
     // The page as the program's view shows it. Layout is judged by eye: set
