@@ -106,6 +106,17 @@ QStringList values(const XmlDocument& doc, const QString& xpath) {
     return out;
 }
 
+// The rich invoice rendered with that stylesheet, shown in the view at that
+// size from a page file in the folder; false when it does not load.
+bool showRichInvoice(HTMLViewer& view, const QString& sheet, const QSize& size, const QTemporaryDir& dir) {
+    view.resize(size);
+    view.show();
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))),
+                  dir.filePath(QStringLiteral("pagina.html")));
+    return loaded.wait(30000) && loaded.first().first().toBool();
+}
+
 void addSheetRows() {
     QTest::addColumn<QString>("sheet");
     QTest::newRow("Standard") << QStringLiteral("Standard");
@@ -994,13 +1005,7 @@ private slots:
         QFETCH(QString, sheet);
         QTemporaryDir dir;
         HTMLViewer view;
-        view.resize(1000, 800);
-        view.show();
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))),
-                      dir.filePath(QStringLiteral("pagina.html")));
-        QVERIFY(loaded.wait(30000));
-        QVERIFY(loaded.first().first().toBool());
+        QVERIFY(showRichInvoice(view, sheet, QSize(1000, 800), dir));
 
         // Pages run no script of their own; this runs in the application's world.
         QVariantList widths;
@@ -1044,13 +1049,7 @@ private slots:
         QFETCH(QString, sheet);
         QTemporaryDir dir;
         HTMLViewer view;
-        view.resize(1000, 2200);  // the whole page
-        view.show();
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))),
-                      dir.filePath(QStringLiteral("pagina.html")));
-        QVERIFY(loaded.wait(30000));
-        QVERIFY(loaded.first().first().toBool());
+        QVERIFY(showRichInvoice(view, sheet, QSize(1000, 2200), dir));  // the whole page
 
         const QString text = viewText(&view).toLower();
         for (const char* heading : {"fornitore", "cliente", "tipologia documento", "riepiloghi iva e totali",
