@@ -294,6 +294,91 @@ private slots:
         QCOMPARE(page.texts(QStringLiteral("//table[@id='tbHeader']//b")), bold);
     }
 
+    // The first line a party writes under its heading is set off (mt5),
+    // whichever of its elements is there; no other line is.
+    void firstPartyLine_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("supplier");  // the set-off lines of the cell
+        QTest::addColumn<QStringList>("customer");
+        const QByteArray supplierVat =
+            "<IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice></IdFiscaleIVA>";
+        const QByteArray customerVat =
+            "<IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>09876543210</IdCodice></IdFiscaleIVA>";
+        const QByteArray customerName = "<Anagrafica><Denominazione>Beta S.r.l.</Denominazione></Anagrafica>";
+        const QByteArray street = "<Indirizzo>Corso Italia 8</Indirizzo>";
+        const QByteArray town = "<Comune>Genova</Comune><Provincia>GE</Provincia>";
+        const QString supplierVatLine = QStringLiteral("Identificativo fiscale ai fini IVA: IT01234567890");
+        const QString customerVatLine = QStringLiteral("Identificativo fiscale ai fini IVA: IT09876543210");
+        const QByteArray simplified = fixture(QStringLiteral("fattura_semplificata.xml"));
+        for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")}) {
+            const auto row = [&sheet](const char* name) { return &QTest::addRow("%s, %s", qPrintable(sheet), name); };
+            *row("VAT numbers") << sheet << minima() << QStringList({supplierVatLine})
+                                << QStringList({customerVatLine});
+            *row("private customer, fiscal code")
+                << sheet << minima({{customerVat, "<CodiceFiscale>BNCMRA80A01H501U</CodiceFiscale>"}})
+                << QStringList({supplierVatLine}) << QStringList({"Codice fiscale: BNCMRA80A01H501U"});
+            *row("customer by name") << sheet << minima({{customerVat, ""}}) << QStringList({supplierVatLine})
+                                     << QStringList({"Denominazione: Beta S.r.l."});
+            *row("customer by surname and name")
+                << sheet
+                << minima({{customerVat, ""},
+                           {customerName, "<Anagrafica><Nome>Anna</Nome><Cognome>Verdi</Cognome></Anagrafica>"}})
+                << QStringList({supplierVatLine}) << QStringList({"Cognome nome: Verdi Anna"});
+            *row("supplier by regime")
+                << sheet
+                << minima(
+                       {{supplierVat, ""}, {"<Anagrafica><Denominazione>Alfa S.p.A.</Denominazione></Anagrafica>", ""}})
+                << QStringList({"Regime fiscale: RF01 (ordinario)"}) << QStringList({customerVatLine});
+            *row("customer by street") << sheet << minima({{customerVat, ""}, {customerName, ""}})
+                                       << QStringList({supplierVatLine}) << QStringList({"Indirizzo: Corso Italia 8"});
+            *row("customer by town") << sheet << minima({{customerVat, ""}, {customerName, ""}, {street, ""}})
+                                     << QStringList({supplierVatLine}) << QStringList({"Comune: Genova Provincia: GE"});
+            *row("customer by postcode") << sheet
+                                         << minima({{customerVat, ""}, {customerName, ""}, {street, ""}, {town, ""}})
+                                         << QStringList({supplierVatLine}) << QStringList({"Cap: 16121 Nazione: IT"});
+            *row("customer by PEC")
+                << sheet
+                << minima({{customerVat, ""},
+                           {customerName, ""},
+                           {"<Sede><Indirizzo>Corso Italia 8</Indirizzo><CAP>16121</CAP><Comune>Genova</Comune>"
+                            "<Provincia>GE</Provincia><Nazione>IT</Nazione></Sede>",
+                            "<Sede/>"},
+                           {"</CodiceDestinatario>",
+                            "</CodiceDestinatario><PECDestinatario>beta@pec.example.it</PECDestinatario>"}})
+                << QStringList({supplierVatLine}) << QStringList({"Pec: beta@pec.example.it"});
+            *row("issuer by fiscal code")
+                << sheet
+                << minima({{"</CessionarioCommittente>",
+                            "</CessionarioCommittente><TerzoIntermediarioOSoggettoEmittente><DatiAnagrafici>"
+                            "<CodiceFiscale>RSSGNN60R30H501U</CodiceFiscale><Anagrafica><Denominazione>Delta"
+                            "</Denominazione></Anagrafica></DatiAnagrafici></TerzoIntermediarioOSoggettoEmittente>"}})
+                << QStringList({supplierVatLine, "Codice fiscale: RSSGNN60R30H501U"}) << QStringList({customerVatLine});
+            *row("simplified") << sheet << simplified << QStringList({supplierVatLine})
+                               << QStringList({"Codice fiscale: GLLLCU75C10D612Y"});
+            *row("simplified, supplier by name") << sheet << changed(simplified, {{supplierVat, ""}})
+                                                 << QStringList({"Denominazione: Bar Centrale di Gialli"})
+                                                 << QStringList({"Codice fiscale: GLLLCU75C10D612Y"});
+            *row("simplified, customer by surname and name")
+                << sheet << changed(simplified, {{"<CodiceFiscale>GLLLCU75C10D612Y</CodiceFiscale>", ""}})
+                << QStringList({supplierVatLine}) << QStringList({"Cognome nome: Gialli Luca"});
+        }
+    }
+    void firstPartyLine() {
+        QFETCH(QString, sheet);
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, supplier);
+        QFETCH(QStringList, customer);
+        const HtmlPage page(render(sheet, xml));
+        const QString setOff = QStringLiteral("/div[contains(concat(' ', @class, ' '), ' mt5 ')]");
+        const QString afterHeading = QStringLiteral(
+            "/div[@class='headerLabel']/following-sibling::*[1][self::div][contains(@class, 'headContent')]");
+        for (const auto& [cell, lines] : {std::pair{kFornitore, supplier}, std::pair{kCliente, customer}}) {
+            QCOMPARE(page.texts(cell + setOff), lines);
+            QCOMPARE(page.texts(cell + afterHeading), lines);
+        }
+    }
+
     void headerVariants_data() {
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QString>("xpath");
@@ -608,6 +693,22 @@ private slots:
         QTest::newRow("total empty") << t << tot("") << totale << "";
         QTest::newRow("total absent") << t << QByteArray() << totale << "";
         QTest::newRow("total not a number") << t << tot("dodici") << totale << "dodici";
+        QTest::newRow("minus inside, no number") << t << tot("12-3") << totale << "12-3";
+
+        // The XPath library reads an exponent, and its minus is not the number's.
+        QTest::newRow("quantity 1.5E-3") << q << qty("1.5E-3") << quantita << "0,0015";
+        QTest::newRow("quantity 25e-1") << q << qty("25e-1") << quantita << "2,50";
+        QTest::newRow("quantity -1e-8") << q << qty("-1e-8") << quantita << "-0,00000001";
+        QTest::newRow("total 1.2345E3") << t << tot("1.2345E3") << totale << "1.234,50";
+        QTest::newRow("total -9.87654321E7") << t << tot("-9.87654321E7") << totale << "-98.765.432,10";
+        QTest::newRow("total 1e+2") << t << tot("1e+2") << totale << "100,00";
+        QTest::newRow("total 5E") << t << tot("5E") << totale << "5,00";
+        QTest::newRow("total 5E-") << t << tot("5E-") << totale << "5,00";
+        QTest::newRow("total 12E1") << t << tot("12E1") << totale << "120,00";
+        QTest::newRow("total -4.4e-3 rounds to zero") << t << tot("-4.4e-3") << totale << "0,00";
+        QTest::newRow("total 5e-3 rounds up") << t << tot("5e-3") << totale << "0,01";
+        QTest::newRow("total 1e-40") << t << tot("1e-40") << totale << "0,00";
+        QTest::newRow("total 1e400") << t << tot("1e400") << totale << "1e400";
     }
     void numbers() {
         QFETCH(QByteArray, from);
