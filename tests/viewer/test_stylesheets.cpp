@@ -1099,8 +1099,9 @@ private slots:
     }
 
     // The line table's columns as the view lays them out: together exactly the
-    // table's width, in the proportions of their nominal widths (80 pixels
-    // for the code, 48% of 800 for the description, ...), which add up to 914.
+    // table's width, their content widths in the proportions of the headings'
+    // widths (80 pixels for the code, 48% of 800 for the description, ...),
+    // which add up to 914, more than the table.
     void lineTableColumns_data() { addSheetRows(); }
     void lineTableColumns() {
         QFETCH(QString, sheet);
@@ -1135,7 +1136,7 @@ private slots:
         double sum = 0;
         for (qsizetype i = 0; i < widths.size(); ++i) {
             const double width = widths[i].toDouble();
-            const double wanted = nominal[i] * 800 / 914;
+            const double wanted = nominal[i] * (800 - 8 * 8) / 914 + 8;  // each cell pads by 4 on both sides
             QVERIFY2(qAbs(width - wanted) <= 1.5,
                      qPrintable(QStringLiteral("column %1: %2 pixels, not %3").arg(i + 1).arg(width).arg(wanted)));
             sum += width;
