@@ -12,35 +12,40 @@
 
   <xsl:output method="html"/>
 
-  <!-- " (02 Ottobre 2019)", or " (02 Ottobre 2019 10:30:00)" for a date-time. -->
+  <!-- " (02 Ottobre 2019)", or " (02 Ottobre 2019 10:30:00)" for a date-time.
+       xs:date allows blanks around the value and a time zone after it, so the
+       text is trimmed and a time is read only after the "T" of a date-time. -->
   <xsl:template name="FormatDate">
     <xsl:param name="DateTime"/>
-    <xsl:variable name="mese" select="substring($DateTime, 6, 2)"/>
-    <xsl:text> (</xsl:text>
-    <xsl:value-of select="substring($DateTime, 9, 2)"/>
-    <xsl:text> </xsl:text>
-    <xsl:choose>
-      <xsl:when test="$mese = '01' or $mese = '1'">Gennaio</xsl:when>
-      <xsl:when test="$mese = '02' or $mese = '2'">Febbraio</xsl:when>
-      <xsl:when test="$mese = '03' or $mese = '3'">Marzo</xsl:when>
-      <xsl:when test="$mese = '04' or $mese = '4'">Aprile</xsl:when>
-      <xsl:when test="$mese = '05' or $mese = '5'">Maggio</xsl:when>
-      <xsl:when test="$mese = '06' or $mese = '6'">Giugno</xsl:when>
-      <xsl:when test="$mese = '07' or $mese = '7'">Luglio</xsl:when>
-      <xsl:when test="$mese = '08' or $mese = '8'">Agosto</xsl:when>
-      <xsl:when test="$mese = '09' or $mese = '9'">Settembre</xsl:when>
-      <xsl:when test="$mese = '10'">Ottobre</xsl:when>
-      <xsl:when test="$mese = '11'">Novembre</xsl:when>
-      <xsl:when test="$mese = '12'">Dicembre</xsl:when>
-      <xsl:otherwise>Mese non riconosciuto</xsl:otherwise>
-    </xsl:choose>
-    <xsl:text> </xsl:text>
-    <xsl:value-of select="substring($DateTime, 1, 4)"/>
-    <xsl:if test="string-length($DateTime) &gt; 11">
+    <xsl:variable name="data" select="normalize-space($DateTime)"/>
+    <xsl:variable name="mese" select="substring($data, 6, 2)"/>
+    <xsl:if test="$data != ''">
+      <xsl:text> (</xsl:text>
+      <xsl:value-of select="substring($data, 9, 2)"/>
       <xsl:text> </xsl:text>
-      <xsl:value-of select="concat(substring($DateTime, 12, 2), ':', substring($DateTime, 15, 2), ':', substring($DateTime, 18, 2))"/>
+      <xsl:choose>
+        <xsl:when test="$mese = '01' or $mese = '1'">Gennaio</xsl:when>
+        <xsl:when test="$mese = '02' or $mese = '2'">Febbraio</xsl:when>
+        <xsl:when test="$mese = '03' or $mese = '3'">Marzo</xsl:when>
+        <xsl:when test="$mese = '04' or $mese = '4'">Aprile</xsl:when>
+        <xsl:when test="$mese = '05' or $mese = '5'">Maggio</xsl:when>
+        <xsl:when test="$mese = '06' or $mese = '6'">Giugno</xsl:when>
+        <xsl:when test="$mese = '07' or $mese = '7'">Luglio</xsl:when>
+        <xsl:when test="$mese = '08' or $mese = '8'">Agosto</xsl:when>
+        <xsl:when test="$mese = '09' or $mese = '9'">Settembre</xsl:when>
+        <xsl:when test="$mese = '10'">Ottobre</xsl:when>
+        <xsl:when test="$mese = '11'">Novembre</xsl:when>
+        <xsl:when test="$mese = '12'">Dicembre</xsl:when>
+        <xsl:otherwise>Mese non riconosciuto</xsl:otherwise>
+      </xsl:choose>
+      <xsl:text> </xsl:text>
+      <xsl:value-of select="substring($data, 1, 4)"/>
+      <xsl:if test="substring($data, 11, 1) = 'T'">
+        <xsl:text> </xsl:text>
+        <xsl:value-of select="concat(substring($data, 12, 2), ':', substring($data, 15, 2), ':', substring($data, 18, 2))"/>
+      </xsl:if>
+      <xsl:text>)</xsl:text>
     </xsl:if>
-    <xsl:text>)</xsl:text>
   </xsl:template>
 
   <xsl:template match="/">

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QWebEngineScript>
 
 #include "shell/app.h"
 #include "support/html_page.h"
@@ -104,6 +105,17 @@ QStringList values(const XmlDocument& doc, const QString& xpath) {
     for (int i = 0; i < nodes.Length(); ++i)
         out << nodes.Item(i).Value().trimmed();
     return out;
+}
+
+// The rich invoice rendered with that stylesheet, shown in the view at that
+// size from a page file in the folder; false when it does not load.
+bool showRichInvoice(HTMLViewer& view, const QString& sheet, const QSize& size, const QTemporaryDir& dir) {
+    view.resize(size);
+    view.show();
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))),
+                  dir.filePath(QStringLiteral("pagina.html")));
+    return loaded.wait(30000) && loaded.first().first().toBool();
 }
 
 void addSheetRows() {
@@ -221,7 +233,8 @@ private slots:
         QCOMPARE(page.texts(kLinee + QStringLiteral("/thead/tr/th")),
                  QStringList({"Cod. articolo", "Descrizione", "Quantità", "Prezzo unitario", "UM", "Sconto o magg.",
                               "%IVA", "Prezzo totale"}));
-        QCOMPARE(page.text(kLinee + QStringLiteral("/thead/tr/th[1]/@style")), QStringLiteral("width: 80px"));
+        // Its widths are set by one column element per heading (lineTableColumns).
+        QCOMPARE(page.count(kLinee + QStringLiteral("/colgroup/col[@style]")), 8);
         QCOMPARE(page.texts(table(QStringLiteral("Dati Cassa Previdenziale")) + QStringLiteral("/thead/tr/th")),
                  QStringList({"Dati Cassa Previdenziale", "Imponibile", "%Contr.", "Ritenuta", "%IVA", "Importo"}));
         QCOMPARE(page.texts(kPagamenti + QStringLiteral("/thead/tr/th")),
@@ -280,6 +293,91 @@ private slots:
             QStringList({"Codice fiscale: BNCMRA80A01H501U", "Cognome nome: Bianchi Mario", "Indirizzo: Via Verdi 3",
                          "Comune: Roma Provincia: RM", "Cap: 00100 Nazione: IT", "Pec: bianchi@pec.example.it"}));
         QCOMPARE(page.texts(QStringLiteral("//table[@id='tbHeader']//b")), bold);
+    }
+
+    // The first line a party writes under its heading is set off (mt5),
+    // whichever of its elements is there; no other line is.
+    void firstPartyLine_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("supplier");  // the set-off lines of the cell
+        QTest::addColumn<QStringList>("customer");
+        const QByteArray supplierVat =
+            "<IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice></IdFiscaleIVA>";
+        const QByteArray customerVat =
+            "<IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>09876543210</IdCodice></IdFiscaleIVA>";
+        const QByteArray customerName = "<Anagrafica><Denominazione>Beta S.r.l.</Denominazione></Anagrafica>";
+        const QByteArray street = "<Indirizzo>Corso Italia 8</Indirizzo>";
+        const QByteArray town = "<Comune>Genova</Comune><Provincia>GE</Provincia>";
+        const QString supplierVatLine = QStringLiteral("Identificativo fiscale ai fini IVA: IT01234567890");
+        const QString customerVatLine = QStringLiteral("Identificativo fiscale ai fini IVA: IT09876543210");
+        const QByteArray simplified = fixture(QStringLiteral("fattura_semplificata.xml"));
+        for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")}) {
+            const auto row = [&sheet](const char* name) { return &QTest::addRow("%s, %s", qPrintable(sheet), name); };
+            *row("VAT numbers") << sheet << minima() << QStringList({supplierVatLine})
+                                << QStringList({customerVatLine});
+            *row("private customer, fiscal code")
+                << sheet << minima({{customerVat, "<CodiceFiscale>BNCMRA80A01H501U</CodiceFiscale>"}})
+                << QStringList({supplierVatLine}) << QStringList({"Codice fiscale: BNCMRA80A01H501U"});
+            *row("customer by name") << sheet << minima({{customerVat, ""}}) << QStringList({supplierVatLine})
+                                     << QStringList({"Denominazione: Beta S.r.l."});
+            *row("customer by surname and name")
+                << sheet
+                << minima({{customerVat, ""},
+                           {customerName, "<Anagrafica><Nome>Anna</Nome><Cognome>Verdi</Cognome></Anagrafica>"}})
+                << QStringList({supplierVatLine}) << QStringList({"Cognome nome: Verdi Anna"});
+            *row("supplier by regime")
+                << sheet
+                << minima(
+                       {{supplierVat, ""}, {"<Anagrafica><Denominazione>Alfa S.p.A.</Denominazione></Anagrafica>", ""}})
+                << QStringList({"Regime fiscale: RF01 (ordinario)"}) << QStringList({customerVatLine});
+            *row("customer by street") << sheet << minima({{customerVat, ""}, {customerName, ""}})
+                                       << QStringList({supplierVatLine}) << QStringList({"Indirizzo: Corso Italia 8"});
+            *row("customer by town") << sheet << minima({{customerVat, ""}, {customerName, ""}, {street, ""}})
+                                     << QStringList({supplierVatLine}) << QStringList({"Comune: Genova Provincia: GE"});
+            *row("customer by postcode") << sheet
+                                         << minima({{customerVat, ""}, {customerName, ""}, {street, ""}, {town, ""}})
+                                         << QStringList({supplierVatLine}) << QStringList({"Cap: 16121 Nazione: IT"});
+            *row("customer by PEC")
+                << sheet
+                << minima({{customerVat, ""},
+                           {customerName, ""},
+                           {"<Sede><Indirizzo>Corso Italia 8</Indirizzo><CAP>16121</CAP><Comune>Genova</Comune>"
+                            "<Provincia>GE</Provincia><Nazione>IT</Nazione></Sede>",
+                            "<Sede/>"},
+                           {"</CodiceDestinatario>",
+                            "</CodiceDestinatario><PECDestinatario>beta@pec.example.it</PECDestinatario>"}})
+                << QStringList({supplierVatLine}) << QStringList({"Pec: beta@pec.example.it"});
+            *row("issuer by fiscal code")
+                << sheet
+                << minima({{"</CessionarioCommittente>",
+                            "</CessionarioCommittente><TerzoIntermediarioOSoggettoEmittente><DatiAnagrafici>"
+                            "<CodiceFiscale>RSSGNN60R30H501U</CodiceFiscale><Anagrafica><Denominazione>Delta"
+                            "</Denominazione></Anagrafica></DatiAnagrafici></TerzoIntermediarioOSoggettoEmittente>"}})
+                << QStringList({supplierVatLine, "Codice fiscale: RSSGNN60R30H501U"}) << QStringList({customerVatLine});
+            *row("simplified") << sheet << simplified << QStringList({supplierVatLine})
+                               << QStringList({"Codice fiscale: GLLLCU75C10D612Y"});
+            *row("simplified, supplier by name") << sheet << changed(simplified, {{supplierVat, ""}})
+                                                 << QStringList({"Denominazione: Bar Centrale di Gialli"})
+                                                 << QStringList({"Codice fiscale: GLLLCU75C10D612Y"});
+            *row("simplified, customer by surname and name")
+                << sheet << changed(simplified, {{"<CodiceFiscale>GLLLCU75C10D612Y</CodiceFiscale>", ""}})
+                << QStringList({supplierVatLine}) << QStringList({"Cognome nome: Gialli Luca"});
+        }
+    }
+    void firstPartyLine() {
+        QFETCH(QString, sheet);
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, supplier);
+        QFETCH(QStringList, customer);
+        const HtmlPage page(render(sheet, xml));
+        const QString setOff = QStringLiteral("/div[contains(concat(' ', @class, ' '), ' mt5 ')]");
+        const QString afterHeading = QStringLiteral(
+            "/div[@class='headerLabel']/following-sibling::*[1][self::div][contains(@class, 'headContent')]");
+        for (const auto& [cell, lines] : {std::pair{kFornitore, supplier}, std::pair{kCliente, customer}}) {
+            QCOMPARE(page.texts(cell + setOff), lines);
+            QCOMPARE(page.texts(cell + afterHeading), lines);
+        }
     }
 
     void headerVariants_data() {
@@ -596,6 +694,22 @@ private slots:
         QTest::newRow("total empty") << t << tot("") << totale << "";
         QTest::newRow("total absent") << t << QByteArray() << totale << "";
         QTest::newRow("total not a number") << t << tot("dodici") << totale << "dodici";
+        QTest::newRow("minus inside, no number") << t << tot("12-3") << totale << "12-3";
+
+        // The XPath library reads an exponent, and its minus is not the number's.
+        QTest::newRow("quantity 1.5E-3") << q << qty("1.5E-3") << quantita << "0,0015";
+        QTest::newRow("quantity 25e-1") << q << qty("25e-1") << quantita << "2,50";
+        QTest::newRow("quantity -1e-8") << q << qty("-1e-8") << quantita << "-0,00000001";
+        QTest::newRow("total 1.2345E3") << t << tot("1.2345E3") << totale << "1.234,50";
+        QTest::newRow("total -9.87654321E7") << t << tot("-9.87654321E7") << totale << "-98.765.432,10";
+        QTest::newRow("total 1e+2") << t << tot("1e+2") << totale << "100,00";
+        QTest::newRow("total 5E") << t << tot("5E") << totale << "5,00";
+        QTest::newRow("total 5E-") << t << tot("5E-") << totale << "5,00";
+        QTest::newRow("total 12E1") << t << tot("12E1") << totale << "120,00";
+        QTest::newRow("total -4.4e-3 rounds to zero") << t << tot("-4.4e-3") << totale << "0,00";
+        QTest::newRow("total 5e-3 rounds up") << t << tot("5e-3") << totale << "0,01";
+        QTest::newRow("total 1e-40") << t << tot("1e-40") << totale << "0,00";
+        QTest::newRow("total 1e400") << t << tot("1e400") << totale << "1e400";
     }
     void numbers() {
         QFETCH(QByteArray, from);
@@ -605,6 +719,47 @@ private slots:
         const QString html = render(QStringLiteral("Standard"), minima({{from, to}}));
         QCOMPARE(HtmlPage(html).text(xpath), expected);
         QVERIFY(!html.contains(QStringLiteral("NaN")));
+    }
+
+    // xs:date allows blanks around the value and a time zone after it; the
+    // document date goes through all three stylesheets.
+    void dates_data() {
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QString>("standard");      // the document table's cell
+        QTest::addColumn<QString>("ministeriale");  // the list item
+        QTest::newRow("plain") << QByteArray("2014-12-18") << "18-12-2014"
+                               << "Data documento: 2014-12-18 (18 Dicembre 2014)";
+        QTest::newRow("blanks around") << QByteArray("  2014-12-18 ") << "18-12-2014"
+                                       << "Data documento: 2014-12-18 (18 Dicembre 2014)";
+        QTest::newRow("line ends and tabs around") << QByteArray("\n\t2014-12-18\n  ") << "18-12-2014"
+                                                   << "Data documento: 2014-12-18 (18 Dicembre 2014)";
+        QTest::newRow("time zone") << QByteArray("2014-12-18+01:00") << "18-12-2014"
+                                   << "Data documento: 2014-12-18+01:00 (18 Dicembre 2014)";
+        QTest::newRow("UTC") << QByteArray("2014-12-18Z") << "18-12-2014"
+                             << "Data documento: 2014-12-18Z (18 Dicembre 2014)";
+        QTest::newRow("date-time") << QByteArray("2014-12-18T09:05:30") << "18-12-2014"
+                                   << "Data documento: 2014-12-18T09:05:30 (18 Dicembre 2014 09:05:30)";
+        QTest::newRow("date-time with zone, blanks around")
+            << QByteArray(" 2014-12-18T09:05:30.5+01:00 ") << "18-12-2014"
+            << "Data documento: 2014-12-18T09:05:30.5+01:00 (18 Dicembre 2014 09:05:30)";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "Data documento:";
+        QTest::newRow("blanks only") << QByteArray("   ") << ""
+                                     << "Data documento:";
+    }
+    void dates() {
+        QFETCH(QByteArray, date);
+        QFETCH(QString, standard);
+        QFETCH(QString, ministeriale);
+        const QByteArray xml = minima({{"<Data>2020-03-05</Data>", "<Data>" + date + "</Data>"}});
+        for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")})
+            QCOMPARE(HtmlPage(render(sheet, xml)).text(kDocumento + QStringLiteral("[4]")), standard);
+
+        XmlDocument doc;
+        doc.LoadXml(xml);
+        const HtmlPage page(doc.Transform(App::kFoglioDiStileXSL_ministeriale()));
+        const QStringList items = page.texts(QStringLiteral("//li[starts-with(., 'Data documento:')]"));
+        QCOMPARE(items, QStringList({ministeriale}));
     }
 
     void summaryAndLines() {
@@ -943,6 +1098,52 @@ private slots:
             QVERIFY2(body.contains(italian(total)), qPrintable(italian(total)));
     }
 
+    // The line table's columns as the view lays them out: together exactly the
+    // table's width, their content widths in the proportions of the headings'
+    // widths (80 pixels for the code, 48% of 800 for the description, ...),
+    // which add up to 914, more than the table.
+    void lineTableColumns_data() { addSheetRows(); }
+    void lineTableColumns() {
+        QFETCH(QString, sheet);
+        QTemporaryDir dir;
+        HTMLViewer view;
+        QVERIFY(showRichInvoice(view, sheet, QSize(1000, 800), dir));
+
+        // Pages run no script of their own; this runs in the application's world.
+        QVariantList widths;
+        bool done = false;
+        view.page()->runJavaScript(
+            QStringLiteral("(function() {"
+                           "  for (const table of document.querySelectorAll('table.tbFoglio')) {"
+                           "    const cells = table.querySelectorAll('thead th');"
+                           "    if (cells.length && cells[0].textContent.trim() === 'Cod. articolo')"
+                           "      return [table.getBoundingClientRect().width]"
+                           "          .concat(Array.from(cells, c => c.getBoundingClientRect().width));"
+                           "  }"
+                           "  return [];"
+                           "})()"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
+                widths = result.toList();
+                done = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        QCOMPARE(widths.size(), 9);
+
+        // A collapsed border may add its half pixel.
+        const double tableWidth = widths.takeFirst().toDouble();
+        QVERIFY2(tableWidth >= 800 && tableWidth <= 801, qPrintable(QString::number(tableWidth)));
+        const QList<double> nominal = {80, 0.48 * 800, 80, 100, 40, 80, 50, 100};
+        double sum = 0;
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            const double width = widths[i].toDouble();
+            const double wanted = nominal[i] * (800 - 8 * 8) / 914 + 8;  // each cell pads by 4 on both sides
+            QVERIFY2(qAbs(width - wanted) <= 1.5,
+                     qPrintable(QStringLiteral("column %1: %2 pixels, not %3").arg(i + 1).arg(width).arg(wanted)));
+            sum += width;
+        }
+        QVERIFY2(sum >= 799 && sum <= tableWidth, qPrintable(QString::number(sum)));
+    }
+
     // The page as the program's view shows it. Layout is judged by eye: set
     // BRUVALLINA_SCREENSHOTS to a folder to keep the pictures.
     void rendersInWebEngine_data() { addSheetRows(); }
@@ -950,13 +1151,7 @@ private slots:
         QFETCH(QString, sheet);
         QTemporaryDir dir;
         HTMLViewer view;
-        view.resize(1000, 2200);  // the whole page
-        view.show();
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.LoadPage(render(sheet, fixture(QStringLiteral("fattura_completa.xml"))),
-                      dir.filePath(QStringLiteral("pagina.html")));
-        QVERIFY(loaded.wait(30000));
-        QVERIFY(loaded.first().first().toBool());
+        QVERIFY(showRichInvoice(view, sheet, QSize(1000, 2200), dir));  // the whole page
 
         const QString text = viewText(&view).toLower();
         for (const char* heading : {"fornitore", "cliente", "tipologia documento", "riepiloghi iva e totali",
