@@ -65,6 +65,9 @@ public:
     // The folder dialog; tests put their own chooser in its place.
     using FolderChooser = std::function<std::optional<QString>()>;
     static void setFolderChooser(FolderChooser chooser);
+    // The rebuild run on the worker's thread; tests put their own in its place.
+    using Worker = std::function<void(RebuildState&)>;
+    static void setWorker(Worker worker);
 
     static constexpr int kDesignWidth = 480;
     static constexpr int kDesignHeight = 236;
