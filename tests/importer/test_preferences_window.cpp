@@ -91,6 +91,23 @@ bool closeAccepted(class preferenzeWindow& w) {
 
 const QString kDove = QStringLiteral("Locazione:preferenzeWindow.thread_importaFatture.Run");
 
+// An outcome as shown: the box, the status line and the bar; the buttons
+// usable again, the timer stopped, and the window free to close.
+void checkOutcome(class preferenzeWindow& w, const ShownBox& expected, const QString& status, int bar) {
+    const ShownBox box = ShownBox::current();
+    QVERIFY(box.open);
+    QCOMPARE(box.cosa, expected.cosa);
+    QCOMPARE(box.dove, expected.dove);
+    QCOMPARE(box.spiega, expected.spiega);
+    QCOMPARE(box.picture, expected.picture);
+    QCOMPARE(w.gui_labelVersione->text(), status);
+    QCOMPARE(w.ProgressBar1->value(), bar);
+    QVERIFY(buttonsEnabled(w));
+    QVERIFY(!w.timer_importaFatture->isActive());
+    ShownBox::close();
+    QVERIFY(closeAccepted(w));
+}
+
 }  // namespace
 
 class TestPreferencesWindow : public QObject {
@@ -437,18 +454,11 @@ private slots:
 
         w.timer_importaFatture_Action();  // the tick after the full bar
         const QString loaded = QStringLiteral("Importazione terminata: ho caricato %1 fatture").arg(count);
-        const ShownBox box = ShownBox::current();
-        QVERIFY(box.open);
-        QCOMPARE(box.cosa, QStringLiteral("Importazione terminata con successo"));
-        QCOMPARE(box.dove, kDove);
-        QCOMPARE(box.spiega, loaded + QStringLiteral("\nPuoi chiudere la finestra di preferenze."));
-        QCOMPARE(box.picture, Pictures::message_OK().cacheKey());
-        QCOMPARE(w.gui_labelVersione->text(), loaded);
-        QCOMPARE(w.ProgressBar1->value(), 100);
-        QVERIFY(buttonsEnabled(w));
-        QVERIFY(!w.timer_importaFatture->isActive());
-        ShownBox::close();
-        QVERIFY(closeAccepted(w));
+        checkOutcome(
+            w,
+            {true, QStringLiteral("Importazione terminata con successo"), kDove,
+             loaded + QStringLiteral("\nPuoi chiudere la finestra di preferenze."), Pictures::message_OK().cacheKey()},
+            loaded, 100);
     }
 
     void failures_data() {
@@ -527,18 +537,7 @@ private slots:
         QVERIFY(!closeAccepted(w));
 
         w.timer_importaFatture_Action();
-        const ShownBox box = ShownBox::current();
-        QVERIFY(box.open);
-        QCOMPARE(box.cosa, cosa);
-        QCOMPARE(box.dove, kDove);
-        QCOMPARE(box.spiega, spiega);
-        QCOMPARE(box.picture, Pictures::message_KO().cacheKey());
-        QCOMPARE(w.gui_labelVersione->text(), status);
-        QCOMPARE(w.ProgressBar1->value(), 0);
-        QVERIFY(buttonsEnabled(w));
-        QVERIFY(!w.timer_importaFatture->isActive());
-        ShownBox::close();
-        QVERIFY(closeAccepted(w));
+        checkOutcome(w, {true, cosa, kDove, spiega, Pictures::message_KO().cacheKey()}, status, 0);
     }
 
     void aSecondRebuildStartsClean_data() {
