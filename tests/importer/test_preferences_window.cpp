@@ -253,6 +253,31 @@ private slots:
         QVERIFY(!w.gui_directoryDiLavoro->toPlainText().contains(u'\t'));
     }
 
+    // The folder's selection shows only while the text area has the focus.
+    void selectionHiddenWithoutFocus() {
+        class preferenzeWindow& w = freshWindow();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.gui_directoryDiLavoro->setPlainText(QStringLiteral("/home/anna/Fatture"));
+        w.gui_directoryDiLavoro->setFocus();
+        w.gui_directoryDiLavoro->selectAll();
+        const QColor highlight = w.gui_directoryDiLavoro->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto highlighted = [&] {
+            const QImage image = w.gui_directoryDiLavoro->viewport()->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == highlight;
+            return count;
+        };
+        QVERIFY(highlighted() > 50);
+        w.gui_aggiornaDirectory->setFocus();
+        QCOMPARE(highlighted(), 0);
+        QCOMPARE(w.gui_directoryDiLavoro->textCursor().selectedText(), QStringLiteral("/home/anna/Fatture"));
+        w.gui_directoryDiLavoro->setFocus();
+        QVERIFY(highlighted() > 50);
+    }
+
     void idleTicksChangeNothing() {
         class preferenzeWindow& w = freshWindow();
         w.gui_directoryDiLavoro->setPlainText(QStringLiteral("/scritta/a/mano"));
