@@ -165,6 +165,20 @@ void mainWindow::ripopolaListBoxFornitori() {
               QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"));
 }
 
+QList<QWidget*> mainWindow::dateControls() const {
+    return {gui_dataFineBtn, gui_dataInizioBtn,   gui_dataInizio,
+            gui_dataFine,    gui_cestinaDataFine, gui_cestinaDataInizio};
+}
+
+void mainWindow::clearInvoiceList() {
+    listbox_fatture->DeleteAllRows();
+    label_listaFatture->setText(QString());
+    gui_dataInizio->setText(QString());
+    gui_dataFine->setText(QString());
+    for (QWidget* control : dateControls())
+        control->setEnabled(false);
+}
+
 int mainWindow::rowUnderPointer(const Listbox* list) {
     const QPoint at = list->mapFromGlobal(QCursor::pos());
     return list->RowFromXY(at.x(), at.y());
@@ -184,8 +198,7 @@ bool mainWindow::listbox_fornitori_CellClick(int, int, int, int) {
                    QStringLiteral("Impossibile effettuare la query SQL"),
                    QStringLiteral("Locazione:mainWindow.listbox_fornitori.CellClick")))
         return false;
-    for (QWidget* control : std::initializer_list<QWidget*>{gui_dataFineBtn, gui_dataInizioBtn, gui_dataInizio,
-                                                            gui_dataFine, gui_cestinaDataFine, gui_cestinaDataInizio})
+    for (QWidget* control : dateControls())
         control->setEnabled(true);
     label_listaFatture->setText(fornitore);
     label_listaFatture->repaint();

@@ -32,23 +32,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int fontSi
     return l;
 }
 
-QToolButton* bevelButton(QWidget* parent, const char* name, const QPixmap& icon, const QString& caption,
-                         const char* help) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(QString::fromUtf8(help));
-    button->setFocusPolicy(Qt::StrongFocus);
-    if (caption.isEmpty()) {
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    } else {
-        button->setText(caption);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        Widgets::setFontSize(button, 14);
-    }
-    return button;
-}
+using Widgets::bevelButton;
 
 // Both lists tint every even row, by parity alone, whatever the row holds.
 bool tintEvenRows(QPainter& g, const QRect& cell, int row) {
