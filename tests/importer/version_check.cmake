@@ -1,0 +1,1 @@
+bruvallina_test(test_version_check SOURCES importer/test_version_check.cpp support/local_http_server.h LIBS bruvallina_importer_core)
