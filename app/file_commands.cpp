@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include "importer/preferences_window.h"
 #include "shell/app.h"
 #include "viewer/html_viewer.h"
 #include "viewer/main_window.h"
@@ -12,6 +13,12 @@ void addFileMenuHandlers(class App& app) {
     });
     app._AddMenuHandler(QStringLiteral("FileStampafattura"), [] {
         mainWindow().HTMLVisore->Print(true);
+        return true;
+    });
+    app._AddMenuHandler(QStringLiteral("FilePreferenze"), [] {
+        preferenzeWindow().show();
+        preferenzeWindow().raise();
+        preferenzeWindow().activateWindow();
         return true;
     });
     app._AddMenuHandler(QStringLiteral("FileMostrailmanuale"), [] {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QToolButton>
 
 namespace Widgets {
 
@@ -43,6 +44,24 @@ QFrame* separator(QWidget* parent, const QRect& geometry) {
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(geometry);
     return line;
+}
+
+QToolButton* bevelButton(QWidget* parent, const char* name, const QPixmap& icon, const QString& caption,
+                         const char* help) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(QString::fromUtf8(help));
+    button->setFocusPolicy(Qt::StrongFocus);
+    if (caption.isEmpty()) {
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        button->setText(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        setFontSize(button, 14);
+    }
+    return button;
 }
 
 }  // namespace Widgets

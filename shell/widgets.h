@@ -4,6 +4,9 @@
 
 class QFrame;
 class QLabel;
+class QPixmap;
+class QString;
+class QToolButton;
 class QWidget;
 
 // Small helpers for windows laid out at fixed design positions.
@@ -25,5 +28,10 @@ void centreOnMainScreen(QWidget* window);
 // A one-line label that never reads its text as rich text.
 QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize = 0, bool bold = false);
 QFrame* separator(QWidget* parent, const QRect& geometry);
+
+// A push button with a 24-point icon and, when given, a caption beside it in
+// 14 points; it takes the keyboard focus and shows its help text as a tool tip.
+QToolButton* bevelButton(QWidget* parent, const char* name, const QPixmap& icon, const QString& caption,
+                         const char* help);
 
 }  // namespace Widgets

@@ -50,23 +50,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int fontSi
     return l;
 }
 
-QToolButton* bevelButton(QWidget* parent, const char* name, const QPixmap& icon, const QString& caption,
-                         const char* help) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(QString::fromUtf8(help));
-    button->setFocusPolicy(Qt::StrongFocus);
-    if (caption.isEmpty()) {
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    } else {
-        button->setText(caption);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        Widgets::setFontSize(button, 14);
-    }
-    return button;
-}
+using Widgets::bevelButton;
 
 // Both lists tint every even row, by parity alone, whatever the row holds.
 bool tintEvenRows(QPainter& g, const QRect& cell, int row) {
@@ -431,6 +415,20 @@ void mainWindow::ripopolaListBoxFornitori() {
                    QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"));
 }
 
+QList<QWidget*> mainWindow::dateControls() const {
+    return {gui_dataFineBtn, gui_dataInizioBtn,   gui_dataInizio,
+            gui_dataFine,    gui_cestinaDataFine, gui_cestinaDataInizio};
+}
+
+void mainWindow::clearInvoiceList() {
+    listbox_fatture->DeleteAllRows();
+    label_listaFatture->setText(QString());
+    gui_dataInizio->setText(QString());
+    gui_dataFine->setText(QString());
+    for (QWidget* control : dateControls())
+        control->setEnabled(false);
+}
+
 int mainWindow::rowUnderPointer(const Listbox* list) {
     const QPoint at = list->mapFromGlobal(QCursor::pos());
     return list->RowFromXY(at.x(), at.y());
@@ -455,8 +453,7 @@ bool mainWindow::listbox_fornitori_CellClick(int, int, int, int) {
                         QStringLiteral("Locazione:mainWindow.listbox_fornitori.CellClick")))
         return false;
 
-    for (QWidget* control : std::initializer_list<QWidget*>{gui_dataFineBtn, gui_dataInizioBtn, gui_dataInizio,
-                                                            gui_dataFine, gui_cestinaDataFine, gui_cestinaDataInizio})
+    for (QWidget* control : dateControls())
         control->setEnabled(true);
     label_listaFatture->setText(fornitore);
     label_listaFatture->repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -55,6 +56,10 @@ public:
     void mostraManuale() override;
     void CaricaSingolaFatturaConFolderitem(const std::optional<QString>& file);
     void ripopolaListBoxFornitori();
+    // Back to no supplier chosen, as after the opening: the invoice list, its
+    // supplier and the date labels empty, the six date controls disabled. A
+    // rebuilt archive gives its rows new IDs, so old rows must not stay.
+    void clearInvoiceList();
 
     // What loading an invoice needs of the window.
     void setFileLabels(const QString& name, const QString& extension) override;
@@ -99,6 +104,8 @@ private:
     void createControls();
     // The lists act on the row under the pointer when their handler runs.
     static int rowUnderPointer(const Listbox* list);
+    // The two date labels with their calendar and clear buttons.
+    QList<QWidget*> dateControls() const;
     QWidget* m_content = nullptr;
 
     Anchors* m_anchors = nullptr;

@@ -1,0 +1,199 @@
+#include "importer/preferences_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "shell/app.h"
+#include "shell/core/paths.h"
+#include "shell/core/preferences.h"
+#include "shell/pictures.h"
+#include "shell/widgets.h"
+#include "viewer/main_window.h"
+
+namespace {
+
+QPointer<class preferenzeWindow> g_window;
+preferenzeWindow::FolderChooser g_chooser;
+
+const QString kDove = QStringLiteral("Locazione:preferenzeWindow.thread_importaFatture.Run");
+
+std::optional<QString> chooseFolder() {
+    if (g_chooser)
+        return g_chooser();
+    QFileDialog dialog(nullptr);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+}  // namespace
+
+class preferenzeWindow* preferenzeWindow::existing() {
+    return g_window.data();
+}
+
+class preferenzeWindow& preferenzeWindow() {
+    if (!g_window) {
+        g_window = new class preferenzeWindow();
+        g_window->show();
+    }
+    return *g_window;
+}
+
+void preferenzeWindow::setFolderChooser(FolderChooser chooser) { g_chooser = std::move(chooser); }
+
+preferenzeWindow::preferenzeWindow()
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("preferenzeWindow"));
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Preferenze"));
+    setFixedSize(kDesignWidth, kDesignHeight);
+    Widgets::centreOnMainScreen(this);
+    createControls();
+    Event_Open();
+}
+
+preferenzeWindow::~preferenzeWindow() {
+    // The window refuses to close while the worker runs; only the program's
+    // end can get here with it still running, and it cannot be stopped midway.
+    thread_importaFatture->wait();
+}
+
+void preferenzeWindow::createControls() {
+    gui_controllaVersione = Widgets::bevelButton(this, "gui_controllaVersione", Pictures::help_24(),
+                                                 QStringLiteral("Controlla versione"), "");
+    gui_controllaVersione->setGeometry(298, 136, 162, 32);
+    gui_controllaVersione->setFocusPolicy(Qt::NoFocus);
+    connect(gui_controllaVersione, &QToolButton::clicked, this, [this] { gui_controllaVersione_Action(); });
+
+    label_directoryDiLavoro = Widgets::plainLabel(this, {20, 20, 140, 20}, 14);
+    label_directoryDiLavoro->setObjectName(QStringLiteral("label_directoryDiLavoro"));
+    label_directoryDiLavoro->setText(QStringLiteral("Cartella di lavoro:"));
+
+    // Shows file and folder names: plain text, on up to two lines.
+    gui_labelVersione = Widgets::plainLabel(this, {20, 180, 440, 36}, 12, true);
+    gui_labelVersione->setObjectName(QStringLiteral("gui_labelVersione"));
+    gui_labelVersione->setWordWrap(true);
+    gui_labelVersione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    gui_scegliDirectory = Widgets::bevelButton(this, "gui_scegliDirectory", Pictures::foldr_24(),
+                                               QStringLiteral("Scegli cartella..."), "Scegli la cartella di lavoro");
+    gui_scegliDirectory->setGeometry(298, 52, 162, 32);
+    connect(gui_scegliDirectory, &QToolButton::clicked, this, [this] { gui_scegliDirectory_Action(); });
+
+    gui_aggiornaDirectory = Widgets::bevelButton(this, "gui_aggiornaDirectory", Pictures::ref_24(),
+                                                 QStringLiteral("Aggiorna database"), "Aggiorna il database di lavoro");
+    gui_aggiornaDirectory->setGeometry(298, 94, 162, 32);
+    connect(gui_aggiornaDirectory, &QToolButton::clicked, this, [this] { gui_aggiornaDirectory_Action(); });
+
+    gui_directoryDiLavoro = new QPlainTextEdit(this);
+    gui_directoryDiLavoro->setObjectName(QStringLiteral("gui_directoryDiLavoro"));
+    gui_directoryDiLavoro->setGeometry(20, 52, 266, 72);
+    gui_directoryDiLavoro->setToolTip(QStringLiteral("Cartella di lavoro corrente"));
+    Widgets::setFontSize(gui_directoryDiLavoro, 14);
+    gui_directoryDiLavoro->setTabChangesFocus(true);
+    gui_directoryDiLavoro->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gui_directoryDiLavoro->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    gui_directoryDiLavoro->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    gui_directoryDiLavoro->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Black on white, and no selection shown while another control has the focus.
+    QPalette palette = gui_directoryDiLavoro->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    gui_directoryDiLavoro->setPalette(palette);
+
+    thread_importaFatture = new RebuildThread([this] { thread_importaFatture_Run(); }, this);
+    thread_importaFatture->setObjectName(QStringLiteral("thread_importaFatture"));
+
+    // Fires every second from the window's creation, rebuild or not.
+    timer_importaFatture = new QTimer(this);
+    timer_importaFatture->setObjectName(QStringLiteral("timer_importaFatture"));
+    timer_importaFatture->setInterval(1000);
+    connect(timer_importaFatture, &QTimer::timeout, this, [this] { timer_importaFatture_Action(); });
+    timer_importaFatture->start();
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(20, 136, 266, 20);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    for (QWidget* caption : std::initializer_list<QWidget*>{label_directoryDiLavoro, gui_controllaVersione,
+                                                            gui_scegliDirectory, gui_aggiornaDirectory})
+        Widgets::fitCaption(caption);
+    // The three buttons read alike.
+    int buttonText = gui_controllaVersione->font().pixelSize();
+    for (QToolButton* button : {gui_scegliDirectory, gui_aggiornaDirectory})
+        buttonText = std::min(buttonText, button->font().pixelSize());
+    for (QToolButton* button : {gui_controllaVersione, gui_scegliDirectory, gui_aggiornaDirectory})
+        Widgets::setFontSize(button, buttonText);
+
+    QWidget::setTabOrder(gui_scegliDirectory, gui_aggiornaDirectory);
+    QWidget::setTabOrder(gui_aggiornaDirectory, gui_directoryDiLavoro);
+}
+
+void preferenzeWindow::Event_Open() {
+    gui_directoryDiLavoro->setPlainText(PreferencesModule::Preferences().textOrEmpty(QStringLiteral("dirLavoro")));
+}
+
+void preferenzeWindow::Event_Close() {
+    PreferencesModule::Preferences().Set(QStringLiteral("dirLavoro"), gui_directoryDiLavoro->toPlainText());
+    if (class mainWindow* main = mainWindow::existing()) {
+        main->ripopolaListBoxFornitori();
+        main->clearInvoiceList();
+    }
+}
+
+bool preferenzeWindow::Event_CancelClose(bool) { return m_rebuildUnderWay || thread_importaFatture->isRunning(); }
+
+void preferenzeWindow::closeEvent(QCloseEvent* event) {
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
+    event->accept();
+}
+
+void preferenzeWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void preferenzeWindow::gui_controllaVersione_Action() {}
+
+void preferenzeWindow::gui_scegliDirectory_Action() {
+    if (const std::optional<QString> folder = chooseFolder())
+        gui_directoryDiLavoro->setPlainText(*folder);
+    App().Log(QStringLiteral("preferenzeWindow.gui_scegliDirectory.Action - directory di lavoro cambiata: ") +
+              gui_directoryDiLavoro->toPlainText());
+}
+
+void preferenzeWindow::gui_aggiornaDirectory_Action() {}
+
+void preferenzeWindow::thread_importaFatture_Run() { rebuildArchive(rebuild, App().logSink(), Paths::databaseFile()); }
+
+void preferenzeWindow::timer_importaFatture_Action() {}
+
+void preferenzeWindow::showOutcome(int, const QString&, const QString&, const QString&, qint32) {}
+
+void preferenzeWindow::setButtonsEnabled(bool) {}
