@@ -23,6 +23,7 @@ namespace {
 QPointer<class preferenzeWindow> g_window;
 preferenzeWindow::FolderChooser g_chooser;
 VersionCheckConfig g_versionCheckConfig = VersionCheckConfig::defaults();
+preferenzeWindow::Worker g_worker;
 
 const QString kDove = QStringLiteral("Locazione:preferenzeWindow.thread_importaFatture.Run");
 const QString kDoveVersione = QStringLiteral("Locazione: preferenzeWindow.gui_controllaVersione.Action");
@@ -55,6 +56,7 @@ class preferenzeWindow& preferenzeWindow() {
 void preferenzeWindow::setFolderChooser(FolderChooser chooser) { g_chooser = std::move(chooser); }
 
 void preferenzeWindow::setVersionCheckConfig(const VersionCheckConfig& config) { g_versionCheckConfig = config; }
+void preferenzeWindow::setWorker(Worker worker) { g_worker = std::move(worker); }
 
 preferenzeWindow::preferenzeWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -245,15 +247,93 @@ void preferenzeWindow::gui_scegliDirectory_Action() {
               gui_directoryDiLavoro->toPlainText());
 }
 
-void preferenzeWindow::gui_aggiornaDirectory_Action() {}
+void preferenzeWindow::gui_aggiornaDirectory_Action() {
+    // After an outcome the worker may still be returning; one rebuild at a time.
+    thread_importaFatture->wait();
+    rebuild.reset(gui_directoryDiLavoro->toPlainText());
+    m_rebuildUnderWay = true;
+    setButtonsEnabled(false);
+    gui_labelVersione->setText(QStringLiteral("Importazione in corso..."));
+    ProgressBar1->setValue(0);
+    timer_importaFatture->start();
+    thread_importaFatture->start(QThread::NormalPriority);
+}
 
-void preferenzeWindow::thread_importaFatture_Run() { rebuildArchive(rebuild, App().logSink(), Paths::databaseFile()); }
+void preferenzeWindow::thread_importaFatture_Run() {
+    if (g_worker)
+        g_worker(rebuild);
+    else
+        rebuildArchive(rebuild, App().logSink(), Paths::databaseFile());
+}
 
-void preferenzeWindow::timer_importaFatture_Action() {}
+void preferenzeWindow::timer_importaFatture_Action() {
+    // Our own two failures end the rebuild whatever the bar shows.
+    switch (rebuild.failure()) {
+    case RebuildState::Failure::Database:
+        showOutcome(0, QStringLiteral("Importazione FALLITA: non riesco ad aprire il database"),
+                    QStringLiteral("Impossibile connettersi al database"), rebuild.failureDetail(), 3);
+        return;
+    case RebuildState::Failure::Folder: {
+        const QString folder = rebuild.failureDetail();
+        const QString what = folder.isEmpty() ? QStringLiteral("Non è indicata alcuna cartella di lavoro.")
+                                              : QStringLiteral("La cartella '") + folder +
+                                                    QStringLiteral("' non esiste o non è una cartella.");
+        showOutcome(0, QStringLiteral("Importazione FALLITA: non trovo la cartella di lavoro"),
+                    QStringLiteral("Cartella di lavoro non trovata"),
+                    what + QStringLiteral("\nIl database non è stato modificato: scegli la cartella delle fatture e "
+                                          "riprova."),
+                    3);
+        return;
+    }
+    case RebuildState::Failure::None:
+        break;
+    }
 
-void preferenzeWindow::showOutcome(int, const QString&, const QString&, const QString&, qint32) {}
+    if (ProgressBar1->value() < ProgressBar1->maximum()) {
+        const double progress = rebuild.progressValue;
+        ProgressBar1->setValue(int(progress));
+        if (rebuild.tuttoImportatoCorrettamente) {
+            for (const auto& [value, text] : {std::pair{20.0, "Fase 1/5 terminata"},
+                                              {40.0, "Fase 2/5 terminata"},
+                                              {60.0, "Fase 3/5 terminata"},
+                                              {80.0, "Fase 4/5 terminata"}})
+                if (progress == value) {
+                    gui_labelVersione->setText(QString::fromUtf8(text));
+                    gui_labelVersione->repaint();
+                }
+            return;
+        }
+        showOutcome(0,
+                    QStringLiteral("Importazione FALLITA: dentro alla cartella ci sono dei file che non sono fatture "
+                                   "elettroniche"),
+                    QStringLiteral("Non riesco a caricare una fattura!"),
+                    QStringLiteral("Il file '") + rebuild.fileSbagliato() +
+                        QStringLiteral("' non è di tipo fattura\nIl programma non ha terminato la scansione e non è "
+                                       "riuscito a creare un database utilizzabile"),
+                    3);
+        return;
+    }
+
+    const QString count = QString::number(rebuild.fattureImportate);
+    showOutcome(ProgressBar1->maximum(),
+                QStringLiteral("Importazione terminata: ho caricato ") + count + QStringLiteral(" fatture"),
+                QStringLiteral("Importazione terminata con successo"),
+                QStringLiteral("Importazione terminata: ho caricato ") + count +
+                    QStringLiteral(" fatture\nPuoi chiudere la finestra di preferenze."),
+                1);
+}
+
+void preferenzeWindow::showOutcome(int bar, const QString& status, const QString& cosa, const QString& spiega,
+                                   qint32 tipo) {
+    ProgressBar1->setValue(bar);
+    setButtonsEnabled(true);
+    gui_labelVersione->setText(status);
+    App().mostraBox(cosa, kDove, spiega, tipo);
+    timer_importaFatture->stop();
+    m_rebuildUnderWay = false;
+}
 
 void preferenzeWindow::setButtonsEnabled(bool enabled) {
-    for (QToolButton* button : {gui_controllaVersione, gui_scegliDirectory, gui_aggiornaDirectory})
+    for (QToolButton* button : {gui_aggiornaDirectory, gui_controllaVersione, gui_scegliDirectory})
         button->setEnabled(enabled);
 }

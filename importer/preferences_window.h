@@ -76,6 +76,9 @@ public:
     static void setFolderChooser(FolderChooser chooser);
     // The version check's addresses and time-outs; tests point them at a local server.
     static void setVersionCheckConfig(const VersionCheckConfig& config);
+    // The rebuild run on the worker's thread; tests put their own in its place.
+    using Worker = std::function<void(RebuildState&)>;
+    static void setWorker(Worker worker);
 
     static constexpr int kDesignWidth = 480;
     static constexpr int kDesignHeight = 236;

@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
 #include "app/file_commands.h"
+#include "importer/preferences_window.h"
 #include "shell/about_window.h"
 #include "shell/app.h"
 #include "shell/core/paths.h"
@@ -82,6 +84,18 @@ private slots:
         choose(QStringLiteral("FileAbout"));
         QVERIFY(aboutWindow::existing() && aboutWindow::existing()->isVisible());
         aboutWindow::existing()->close();
+    }
+
+    void preferencesOpensOneWindow() {
+        choose(QStringLiteral("FilePreferenze"));
+        class preferenzeWindow* window = preferenzeWindow::existing();
+        QVERIFY(window && window->isVisible());
+        window->gui_directoryDiLavoro->setPlainText(QStringLiteral("/scritta"));
+        choose(QStringLiteral("FilePreferenze"));
+        QCOMPARE(preferenzeWindow::existing(), window);
+        QCOMPARE(window->gui_directoryDiLavoro->toPlainText(), QStringLiteral("/scritta"));
+        QVERIFY(window->close());
+        QTRY_VERIFY(preferenzeWindow::existing() == nullptr);
     }
 
     void aClosedMainWindowIsBuiltAgainByAMenuCommand() {

@@ -1,0 +1,1 @@
+bruvallina_test(test_preferences_window SOURCES importer/test_preferences_window.cpp LIBS bruvallina_importer)
