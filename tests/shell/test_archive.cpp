@@ -277,6 +277,32 @@ private slots:
         QCOMPARE(select(file, Archive::percorsoFattura(0)), QStringList{"/fatture/a.xml"});
     }
 
+    void aRefusedCommitIsReported() {
+        // In the rollback journal a commit waits for every reader to finish.
+        const QString file = copyOfArchive(QStringLiteral("refused.sqlite"));
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "PRAGMA journal_mode=DELETE; BEGIN; SELECT COUNT(*) FROM fatture;", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        {
+            SQLiteDatabase db;
+            db.DatabaseFile = file;
+            QVERIFY(db.Connect());
+            db.SQLExecute(Archive::inserisciFattura({20, "z.xml", "/fatture/z.xml", kRossi, "", "", ""}));
+            QVERIFY2(!db.Error(), qPrintable(db.ErrorMessage()));
+            QVERIFY(!db.Commit());
+            QVERIFY(db.Error());
+            QCOMPARE(db.ErrorMessage(), QStringLiteral("database is locked"));
+            QVERIFY(!db.InTransaction());
+        }
+        sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        QCOMPARE(select(file, Archive::percorsoFattura(20)), QStringList{});
+        QCOMPARE(select(file, Archive::percorsoFattura(0)), QStringList{"/fatture/a.xml"});
+    }
+
     void nothingOpenIsNoFailure() {
         SQLiteDatabase db;
         db.DatabaseFile = m_archive;
@@ -423,35 +449,50 @@ private slots:
         QCOMPARE(SQLiteDatabase().ExpandedSQL(statement), expected);
     }
 
-    void aReaderOutwaitsAWriter() {
+    void readersAndAWriter_data() {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList before = {"1|ACME srl", "1|Acme Srl", "1|Bianchi Mario", "1|L'Arte del Pane",
+                                    "5|Rossi S.p.A."};
+        QStringList after = before;
+        after.last() = QStringLiteral("4|Rossi S.p.A.");
+        // The archive's own mode: the reader does not wait for the writer.
+        QTest::newRow("write-ahead log, the archive as it was") << QByteArray("WAL") << 700 << before;
+        // A file in the older mode, locked whole by its writer.
+        QTest::newRow("rollback journal, a short lock outwaited") << QByteArray("DELETE") << 700 << after;
+        QTest::newRow("rollback journal, a long lock is the query's failure")
+            << QByteArray("DELETE") << 2 * SQLiteDatabase::kReaderBusyTimeoutMs + 500
+            << QStringList{"query: database is locked"};
+    }
+    void readersAndAWriter() {
+        QFETCH(QByteArray, journal);
+        QFETCH(int, holdMs);
+        QFETCH(QStringList, expected);
         const QString file = copyOfArchive(QStringLiteral("locked.sqlite"));
         std::promise<void> locked;
         int writerResult = SQLITE_ERROR;
         std::thread writer([&] {
             sqlite3* db = nullptr;
             sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            // Exclusive: in this journal mode no reader gets in until the commit.
             writerResult =
-                sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM fatture WHERE ID = 0;", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, ("PRAGMA journal_mode=" + journal + ";").constData(), nullptr, nullptr, nullptr);
+            // Exclusive: in the rollback journal no reader gets in until the commit.
+            if (writerResult == SQLITE_OK)
+                writerResult =
+                    sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM fatture WHERE ID = 0;", nullptr, nullptr, nullptr);
             locked.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             if (writerResult == SQLITE_OK)
                 writerResult = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
             sqlite3_close(db);
         });
         locked.get_future().wait();
-
-        SQLiteDatabase db;
-        db.DatabaseFile = file;
-        const bool connected = db.Connect();
-        const QStringList rows = connected ? rowsOf(db.SQLSelect(Archive::listaFornitori())) : QStringList();
-        const QString failure = db.ErrorMessage();
+        const QStringList rows = select(file, Archive::listaFornitori());
         writer.join();
 
         QCOMPARE(writerResult, SQLITE_OK);
-        QVERIFY2(connected, qPrintable(failure));
-        QVERIFY2(!db.Error(), qPrintable(failure));
-        QVERIFY(rows.contains(QStringLiteral("4|Rossi S.p.A.")));  // read after the writer's commit
+        QCOMPARE(rows, expected);
     }
 
     void firstStartCreatesTheTable() {
@@ -471,6 +512,7 @@ private slots:
         QCOMPARE(columns, QStringList({"ID INTEGER", "nomeFile TEXT", "percorsoFile TEXT", "fornitore TEXT",
                                        "numeroFattura TEXT", "dataFattura TEXT", "cliente TEXT"}));
         QCOMPARE(select(file, Archive::listaFornitori()), QStringList{});
+        QCOMPARE(select(file, {QStringLiteral("PRAGMA journal_mode;"), {}}), QStringList{"wal"});
     }
 
     void firstStartLeavesWhatExistsAlone_data() {

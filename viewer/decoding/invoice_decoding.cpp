@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1StringView>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "viewer/decoding/envelope.h"
 #include "viewer/decoding/xml.h"
@@ -42,6 +46,35 @@ QByteArray convertedFromWindows1252(QByteArrayView content, QByteArrayView decla
     return utf8;
 }
 
+bool isReadableInvoiceFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_size <= InvoiceFile::kMaxBytes;
+}
+
+// The whole file, or nothing for a file that cannot be read. Only regular
+// files are opened, and looked at before: a FIFO would block the read forever
+// and a device would never end it. A link counts as what it points to.
+std::optional<QByteArray> readInvoiceFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0 || !isReadableInvoiceFile(info))
+        return std::nullopt;
+    // Not blocking, and looked at again once open, in case the name was given
+    // to something else in between.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !isReadableInvoiceFile(info) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() > InvoiceFile::kMaxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
 DecodedInvoice refused(DecodeOutcome outcome) {
     DecodedInvoice result;
     result.outcome = outcome;
@@ -58,8 +91,11 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
     // Plain XML: files saved on Windows often end in ".XML".
     if (extension.compare(u"xml", Qt::CaseInsensitive) == 0) {
         log(texts.xmlPrefix + QStringLiteral("Controllo se il documento è una fattura..."));
+        const std::optional<QByteArray> bytes = readInvoiceFile(nativePath);
+        if (!bytes)
+            return refused(DecodeOutcome::XmlUnreadable);
         try {
-            document->LoadXmlFile(nativePath);
+            document->LoadXml(*bytes);
         } catch (const XmlException&) {
             return refused(DecodeOutcome::XmlUnreadable);
         }
@@ -73,13 +109,10 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
     }
 
     log(texts.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M"));
-    QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = readInvoiceFile(nativePath);
+    if (!read)
         return refused(DecodeOutcome::EnvelopeUnreadable);
-    const QByteArray raw = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return refused(DecodeOutcome::EnvelopeUnreadable);
-    file.close();
+    const QByteArray& raw = *read;
 
     SignedContent content = PKCS7SignedData(raw);
     if (content.isEmpty()) {

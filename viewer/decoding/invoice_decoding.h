@@ -48,6 +48,9 @@ private:
 };
 
 namespace InvoiceFile {
+// The largest file read as an invoice. Real invoices, even with attachments,
+// stay far below it; anything larger is refused before it is read.
+inline constexpr qint64 kMaxBytes = qint64(100) * 1024 * 1024;
 // The name with its extension: the last component of the path.
 QString name(const QString& nativePath);
 // The text after the last "." of the name; the whole name when it has none.
@@ -58,7 +61,8 @@ bool isTimeStamp(const QString& name);
 
 // Decodes one file whose name passed the time-stamp test, choosing the branch
 // by the extension given: "xml" in any letter case is plain XML, anything else
-// an envelope, binary or Base64. Writes its lines, worded by `texts`, to `log`;
-// shows nothing, so it can run on any thread.
+// an envelope, binary or Base64. Only a regular file (or a link to one) of at
+// most kMaxBytes is opened; anything else is the branch's unreadable outcome. Writes its lines, worded by `texts`, to
+// `log`; shows nothing, so it can run on any thread.
 DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name, const QString& extension,
                                  const DecodeLogTexts& texts, const LogSink& log);
