@@ -103,6 +103,8 @@ void VersionCheck::send(Request kind) {
         m_deadline.start(m_config.probeTimeout);
     } else {
         QNetworkRequest request(m_config.versionFileAddress);
+        // A moved file is followed, but never from https to plain http.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         m_reply = m_network.get(request);
         // Qt buffers no more than this, whatever the size of the answer.
         m_reply->setReadBufferSize(kMaxVersionFileBytes);

@@ -250,6 +250,15 @@ private slots:
             QCOMPARE(server.requests(), QList<QByteArray>{"GET " + kVersionPath});
     }
 
+    void followsAMovedVersionFile() {
+        LocalHttpServer server;
+        server.answer(kVersionPath, {"302 Found\r\nLocation: /nuova" + kVersionPath, "<html>spostato</html>", false});
+        server.answer("/nuova" + kVersionPath, {"200 OK", "9999.1", false});
+        const VersionCheckResult result = fetchOnce(localConfig(server));
+        QCOMPARE(result.outcome, Outcome::Newer);
+        QCOMPARE(server.requests(), (QList<QByteArray>{"GET " + kVersionPath, "GET /nuova" + kVersionPath}));
+    }
+
     void readsOnlyTheBeginningOfALongAnswer() {
         LocalHttpServer server;
         const QByteArray body = "9999.1\n" + QByteArray(10 * 1024 * 1024, 'x');
