@@ -11,11 +11,12 @@
 #include "support/local_http_server.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
+#include "support/version_site.h"
+
+using namespace VersionSite;
 
 namespace {
 
-const QByteArray kVersionPath = "/VersioneBruvallina.txt";
-const QString kDownload = QStringLiteral("https://www.bruvallina.it/");
 const QString kEarlier = QStringLiteral("Stato di prima");
 const QString kChecked = QStringLiteral("Ho controllato se esiste una versione aggiornata del programma");
 const QString kDove = QStringLiteral("Locazione: preferenzeWindow.gui_controllaVersione.Action");
@@ -37,11 +38,9 @@ private:
     qint64 m_start;
 };
 
-// The settings pointed at the test's server; the probe and the version file can
-// each be made unreachable.
-VersionCheckConfig pointAt(const LocalHttpServer& server, bool probeRefused, int fetchTimeoutMs) {
-    VersionCheckConfig config{server.url(QStringLiteral("/")), server.url(QString::fromLatin1(kVersionPath)), kDownload,
-                              std::chrono::milliseconds(300), std::chrono::milliseconds(fetchTimeoutMs)};
+// The settings pointed at the test's server, the probe unreachable if asked.
+VersionCheckConfig pointAt(const LocalHttpServer& server, bool probeRefused) {
+    VersionCheckConfig config = VersionSite::pointedAt(server);
     if (probeRefused)
         config.probeAddress = LocalHttpServer::refusedUrl(QStringLiteral("/"));
     return config;
@@ -119,7 +118,7 @@ private slots:
         LocalHttpServer server;
         server.answer("/", {"200 OK", {}, false});
         server.answer(kVersionPath, {status, body, silent});
-        preferenzeWindow::setVersionCheckConfig(pointAt(server, probeRefused, 400));
+        preferenzeWindow::setVersionCheckConfig(pointAt(server, probeRefused));
         class preferenzeWindow& window = preferenzeWindow();
         window.gui_labelVersione->setText(kEarlier);
         const LogMark log;
@@ -152,7 +151,7 @@ private slots:
         LocalHttpServer server;
         server.answer("/", {"200 OK", {}, probeSilent});
         server.answer(kVersionPath, {"200 OK", {}, true});
-        preferenzeWindow::setVersionCheckConfig(pointAt(server, false, 600));
+        preferenzeWindow::setVersionCheckConfig(pointAt(server, false));
         class preferenzeWindow& window = preferenzeWindow();
 
         window.gui_controllaVersione->click();
@@ -173,7 +172,7 @@ private slots:
         LocalHttpServer server;
         server.answer("/", {"200 OK", {}, probeSilent});
         server.answer(kVersionPath, {"200 OK", {}, true});
-        preferenzeWindow::setVersionCheckConfig(pointAt(server, false, 300));
+        preferenzeWindow::setVersionCheckConfig(pointAt(server, false));
         QPointer<class preferenzeWindow> window = &preferenzeWindow();
         window->gui_labelVersione->setText(kEarlier);
         const LogMark log;
@@ -182,7 +181,7 @@ private slots:
         QTRY_COMPARE(server.requests().size(), probeSilent ? 1 : 2);
         QVERIFY(window->close());
         QTRY_VERIFY(window.isNull());
-        QTest::qWait(700);  // past both time-outs: nothing calls back
+        QTest::qWait(kPastTimeoutsMs);  // nothing calls back
         QVERIFY(!ShownBox::current().open);
         QCOMPARE(log.lines(), QStringList());
 

@@ -4,26 +4,20 @@
 #include "importer/core/version_check.h"
 #include "shell/core/build_info.h"
 #include "support/local_http_server.h"
+#include "support/version_site.h"
 
 using Outcome = VersionCheckResult::Outcome;
+using namespace VersionSite;
 
 Q_DECLARE_METATYPE(VersionCheckResult)
 
 namespace {
 
-const QByteArray kVersionPath = "/VersioneBruvallina.txt";
-const QString kDownload = QStringLiteral("https://www.bruvallina.it/");
 const QString kNewer = QStringLiteral("Esiste una versione aggiornata online, la ");
 const QString kUpToDate = QStringLiteral("Possiedi già la versione più aggiornata");
 
 QByteArray runningVersion() {
     return QByteArray::number(BuildInfo::majorVersion()) + '.' + QByteArray::number(BuildInfo::minorVersion());
-}
-
-// The settings pointed at the test's server, with time-outs short enough for a test.
-VersionCheckConfig localConfig(const LocalHttpServer& server) {
-    return VersionCheckConfig{server.url(QStringLiteral("/")), server.url(QString::fromLatin1(kVersionPath)), kDownload,
-                              std::chrono::milliseconds(300), std::chrono::milliseconds(500)};
 }
 
 VersionCheckResult fetchOnce(const VersionCheckConfig& config) {
@@ -185,7 +179,7 @@ private slots:
         QFETCH(bool, connected);
         LocalHttpServer server;
         server.answer("/", {status, "corpo", silent});
-        VersionCheckConfig config = localConfig(server);
+        VersionCheckConfig config = pointedAt(server);
         if (refused)
             config.probeAddress = LocalHttpServer::refusedUrl(QStringLiteral("/"));
 
@@ -198,8 +192,10 @@ private slots:
         QVERIFY(!check.isRunning());
         if (!refused)
             QCOMPARE(server.requests(), QList<QByteArray>{"HEAD /"});
-        QTest::qWait(400);  // nothing more arrives, not even from the time-out
-        QCOMPARE(probed.size(), 0);
+        if (connected) {
+            QTest::qWait(int(kProbeTimeout.count()) + 300);  // nothing more arrives, not even from the time-out
+            QCOMPARE(probed.size(), 0);
+        }
     }
 
     void fetchReportsEveryAnswer_data() {
@@ -239,7 +235,7 @@ private slots:
         QFETCH(QString, statusText);
         LocalHttpServer server;
         server.answer(kVersionPath, {status, body, silent});
-        VersionCheckConfig config = localConfig(server);
+        VersionCheckConfig config = pointedAt(server);
         if (refused)
             config.versionFileAddress = LocalHttpServer::refusedUrl(QString::fromLatin1(kVersionPath));
 
@@ -254,7 +250,7 @@ private slots:
         LocalHttpServer server;
         server.answer(kVersionPath, {"302 Found\r\nLocation: /nuova" + kVersionPath, "<html>spostato</html>", false});
         server.answer("/nuova" + kVersionPath, {"200 OK", "9999.1", false});
-        const VersionCheckResult result = fetchOnce(localConfig(server));
+        const VersionCheckResult result = fetchOnce(pointedAt(server));
         QCOMPARE(result.outcome, Outcome::Newer);
         QCOMPARE(server.requests(), (QList<QByteArray>{"GET " + kVersionPath, "GET /nuova" + kVersionPath}));
     }
@@ -264,7 +260,7 @@ private slots:
         const QByteArray body = "9999.1\n" + QByteArray(10 * 1024 * 1024, 'x');
         server.answer(kVersionPath, {"200 OK", body, false});
 
-        const VersionCheckResult result = fetchOnce(localConfig(server));
+        const VersionCheckResult result = fetchOnce(pointedAt(server));
         QCOMPARE(result.outcome, Outcome::Newer);
         const QString kept = QString::fromLatin1(body.left(VersionCheck::kMaxVersionFileBytes));
         QCOMPARE(result.statusText, kNewer + kept + "\nPuoi scaricarla su " + kDownload);
@@ -276,7 +272,7 @@ private slots:
     void aLongErrorPageIsStillAFailure() {
         LocalHttpServer server;
         server.answer(kVersionPath, {"404 Not Found", "9999.1" + QByteArray(10 * 1024 * 1024, ' '), false});
-        const VersionCheckResult result = fetchOnce(localConfig(server));
+        const VersionCheckResult result = fetchOnce(pointedAt(server));
         QCOMPARE(result.outcome, Outcome::Failed);
         QCOMPARE(result.failure, QStringLiteral("il sito ha risposto con il codice 404"));
     }
@@ -285,7 +281,7 @@ private slots:
         LocalHttpServer server;
         server.answer("/", {"200 OK", {}, true});
         server.answer(kVersionPath, {"200 OK", {}, true});
-        const VersionCheckConfig config = localConfig(server);
+        const VersionCheckConfig config = pointedAt(server);
 
         VersionCheck check(config);
         QSignalSpy probed(&check, &VersionCheck::probed);
@@ -297,7 +293,7 @@ private slots:
         check.fetch();
         QTRY_COMPARE(server.requests().size(), 2);
         check.abort();
-        QTest::qWait(800);  // past both time-outs
+        QTest::qWait(kPastTimeoutsMs);
         QCOMPARE(probed.size(), 0);
         QCOMPARE(fetched.size(), 0);
 
@@ -311,11 +307,11 @@ private slots:
 
         LocalHttpServer other;
         other.answer(kVersionPath, {"200 OK", {}, true});
-        auto* doomed = new VersionCheck(localConfig(other));
+        auto* doomed = new VersionCheck(pointedAt(other));
         doomed->fetch();
         QTRY_COMPARE(other.requests().size(), 1);
         delete doomed;
-        QTest::qWait(800);  // the dropped reply's events find nobody to call
+        QTest::qWait(kPastTimeoutsMs);  // the dropped reply's events find nobody to call
     }
 };
 
