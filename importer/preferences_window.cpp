@@ -56,6 +56,7 @@ class preferenzeWindow& preferenzeWindow() {
 void preferenzeWindow::setFolderChooser(FolderChooser chooser) { g_chooser = std::move(chooser); }
 
 void preferenzeWindow::setVersionCheckConfig(const VersionCheckConfig& config) { g_versionCheckConfig = config; }
+
 void preferenzeWindow::setWorker(Worker worker) { g_worker = std::move(worker); }
 
 preferenzeWindow::preferenzeWindow()
@@ -209,10 +210,9 @@ void preferenzeWindow::showVersionResult(const VersionCheckResult& result) {
     gui_labelVersione->setText(result.statusText);
     App().Log(QStringLiteral("Ho controllato se esiste una versione aggiornata del programma"));
     if (result.outcome == VersionCheckResult::Outcome::Failed) {
-        QString spiega = result.failure;
-        spiega[0] = spiega[0].toUpper();
-        App().mostraBox(QStringLiteral("Non riesco a controllare la versione..."), kDoveVersione,
-                        spiega + QLatin1Char('.'), 2);
+        // The reason ends the status line's sentence; in the box it stands alone.
+        const QString spiega = result.failure.left(1).toUpper() + result.failure.mid(1) + QLatin1Char('.');
+        App().mostraBox(QStringLiteral("Non riesco a controllare la versione..."), kDoveVersione, spiega, 2);
     }
 }
 
