@@ -1,1 +1,2 @@
-bruvallina_test(test_preferences_window SOURCES importer/test_preferences_window.cpp LIBS bruvallina_importer)
+bruvallina_test(test_preferences_window SOURCES importer/test_preferences_window.cpp viewer/invoice_fixtures.cpp
+  LIBS bruvallina_importer OpenSSL::Crypto)

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -20,6 +21,7 @@
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
+#include "viewer/invoice_fixtures.h"
 #include "viewer/listbox.h"
 #include "viewer/main_window.h"
 
@@ -36,6 +38,13 @@ QStringList logLines() {
 QString lastLogLine() {
     const QStringList lines = logLines();
     return lines.isEmpty() ? QString() : lines.constLast();
+}
+
+QStringList rowsOf(const Listbox* list) {
+    QStringList rows;
+    for (int r = 0; r < list->rowCount(); ++r)
+        rows << list->Cell(r, 0) + u'|' + list->Cell(r, 1);
+    return rows;
 }
 
 // Closes the open window, if any, and lets Qt discard it.
@@ -656,6 +665,73 @@ private slots:
         QTRY_VERIFY(preferenzeWindow::existing() == nullptr);
         QCOMPARE(PreferencesModule::Preferences().textOrEmpty(QStringLiteral("dirLavoro")),
                  QStringLiteral("/da/salvare"));
+    }
+
+    // The real worker and the real timer on a small folder: the outcome box,
+    // and on closing the supplier list of the archive as the rebuild left it.
+    void rebuildsTheArchiveOfAFolder_data() {
+        QTest::addColumn<QString>("extra");  // "" none, "dir/" a sub-folder, else a file
+        QTest::addColumn<bool>("missingFolder");
+        QTest::addColumn<QString>("cosa");
+        QTest::addColumn<QStringList>("suppliers");
+        const QStringList before{"1|Vecchio Fornitore"};
+        QTest::newRow("invoices") << QString() << false << QStringLiteral("Importazione terminata con successo")
+                                  << QStringList{"2|Alfa Srl", "1|Beta & Figli"};
+        QTest::newRow("a sub-folder") << QStringLiteral("Archivio 2018/") << false
+                                      << QStringLiteral("Non riesco a caricare una fattura!") << before;
+        QTest::newRow("a note") << QStringLiteral("leggimi.txt") << false
+                                << QStringLiteral("Non riesco a caricare una fattura!") << before;
+        QTest::newRow("no folder") << QString() << true << QStringLiteral("Cartella di lavoro non trovata") << before;
+    }
+    void rebuildsTheArchiveOfAFolder() {
+        QFETCH(QString, extra);
+        QFETCH(bool, missingFolder);
+        QFETCH(QString, cosa);
+        QFETCH(QStringList, suppliers);
+        {
+            SQLiteDatabase db;
+            QVERIFY(db.Connect());
+            db.SQLExecute(Archive::svuotaTabella());
+            db.SQLExecute(Archive::inserisciFattura({0, "old.xml", "/old.xml", "Vecchio Fornitore", "1", "", ""}));
+            QVERIFY(!db.Error());
+            QVERIFY(db.Commit());
+        }
+        QTemporaryDir dir;
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        Fixtures::Invoice alfa, beta;
+        alfa.supplier = "Alfa Srl";
+        beta.supplier = "Beta &amp; Figli";
+        write(QStringLiteral("alfa1.xml"), Fixtures::invoice(alfa));
+        write(QStringLiteral("alfa2.xml.p7m"), Fixtures::signedDer(Fixtures::invoice(alfa)));
+        write(QStringLiteral("beta.xml"), Fixtures::invoice(beta));
+        write(QStringLiteral("beta.xml_MT_001.xml"), "<marca/>");  // a time stamp, left out
+        if (extra.endsWith(u'/'))
+            QVERIFY(QDir(dir.path()).mkdir(extra.chopped(1)));
+        else if (!extra.isEmpty())
+            write(extra, "non una fattura");
+        const QString folder = missingFolder ? dir.filePath(QStringLiteral("staccata")) : dir.path();
+
+        class preferenzeWindow& w = freshWindow();
+        w.gui_directoryDiLavoro->setPlainText(folder);
+        QTest::mouseClick(w.gui_aggiornaDirectory, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ShownBox::current().open, 15000);
+        const ShownBox box = ShownBox::current();
+        QCOMPARE(box.cosa, cosa);
+        if (cosa.startsWith(u'I'))
+            QCOMPARE(box.spiega,
+                     QStringLiteral("Importazione terminata: ho caricato 3 fatture\nPuoi chiudere la finestra di "
+                                    "preferenze."));
+        else
+            QVERIFY2(box.spiega.contains(extra.isEmpty() ? folder : extra.chopped(extra.endsWith(u'/'))),
+                     qPrintable(box.spiega));
+        QVERIFY(buttonsEnabled(w));
+        ShownBox::close();
+        QVERIFY(w.close());
+        QCOMPARE(rowsOf(mainWindow().listbox_fornitori), suppliers);
     }
 
     // Last: it closes the main window. Quitting closes the preferences window
