@@ -164,31 +164,33 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("help");
+        QTest::addColumn<int>("fontSize");  // a caption may shrink to fit, down to 10
         QTest::addColumn<bool>("bold");
         QTest::addColumn<Qt::FocusPolicy>("focus");
         QTest::addColumn<qint64>("icon");
         QTest::newRow("version") << "gui_controllaVersione" << QRect(298, 136, 162, 32) << "Controlla versione"
-                                 << "" << false << Qt::NoFocus << Pictures::help_24().cacheKey();
+                                 << "" << 14 << false << Qt::NoFocus << Pictures::help_24().cacheKey();
         QTest::newRow("caption") << "label_directoryDiLavoro" << QRect(20, 20, 140, 20) << "Cartella di lavoro:"
-                                 << "" << false << Qt::NoFocus << qint64(0);
+                                 << "" << 14 << false << Qt::NoFocus << qint64(0);
         QTest::newRow("status") << "gui_labelVersione" << QRect(20, 180, 440, 36) << ""
-                                << "" << true << Qt::NoFocus << qint64(0);
+                                << "" << 12 << true << Qt::NoFocus << qint64(0);
         QTest::newRow("choose") << "gui_scegliDirectory" << QRect(298, 52, 162, 32) << "Scegli cartella..."
-                                << "Scegli la cartella di lavoro" << false << Qt::StrongFocus
+                                << "Scegli la cartella di lavoro" << 14 << false << Qt::StrongFocus
                                 << Pictures::foldr_24().cacheKey();
         QTest::newRow("rebuild") << "gui_aggiornaDirectory" << QRect(298, 94, 162, 32) << "Aggiorna database"
-                                 << "Aggiorna il database di lavoro" << false << Qt::StrongFocus
+                                 << "Aggiorna il database di lavoro" << 14 << false << Qt::StrongFocus
                                  << Pictures::ref_24().cacheKey();
         QTest::newRow("folder") << "gui_directoryDiLavoro" << QRect(20, 52, 266, 72) << ""
-                                << "Cartella di lavoro corrente" << false << Qt::StrongFocus << qint64(0);
+                                << "Cartella di lavoro corrente" << 14 << false << Qt::StrongFocus << qint64(0);
         QTest::newRow("progress") << "ProgressBar1" << QRect(20, 136, 266, 20) << ""
-                                  << "" << false << Qt::NoFocus << qint64(0);
+                                  << "" << 0 << false << Qt::NoFocus << qint64(0);
     }
     void controlsAtTheirPlaces() {
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
         QFETCH(QString, help);
+        QFETCH(int, fontSize);
         QFETCH(bool, bold);
         QFETCH(Qt::FocusPolicy, focus);
         QFETCH(qint64, icon);
@@ -201,6 +203,10 @@ private slots:
         QCOMPARE(control->focusPolicy(), focus);
         QVERIFY(control->isVisible() && control->isEnabled());
         QCOMPARE(control->font().bold(), bold);
+        if (fontSize > 0) {
+            const int size = control->font().pixelSize();
+            QVERIFY2(size <= fontSize && size >= (text.isEmpty() ? fontSize : 10), qPrintable(QString::number(size)));
+        }
         if (auto* button = qobject_cast<QToolButton*>(control)) {
             QCOMPARE(button->text(), text);
             QCOMPARE(button->icon().pixmap(24, 24).isNull(), icon == 0);
@@ -251,6 +257,31 @@ private slots:
         QCOMPARE(order, (QStringList{"gui_scegliDirectory", "gui_aggiornaDirectory", "gui_directoryDiLavoro",
                                      "gui_scegliDirectory"}));
         QVERIFY(!w.gui_directoryDiLavoro->toPlainText().contains(u'\t'));
+    }
+
+    // The folder's selection shows only while the text area has the focus.
+    void selectionHiddenWithoutFocus() {
+        class preferenzeWindow& w = freshWindow();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.gui_directoryDiLavoro->setPlainText(QStringLiteral("/home/anna/Fatture"));
+        w.gui_directoryDiLavoro->setFocus();
+        w.gui_directoryDiLavoro->selectAll();
+        const QColor highlight = w.gui_directoryDiLavoro->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto highlighted = [&] {
+            const QImage image = w.gui_directoryDiLavoro->viewport()->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == highlight;
+            return count;
+        };
+        QVERIFY(highlighted() > 50);
+        w.gui_aggiornaDirectory->setFocus();
+        QCOMPARE(highlighted(), 0);
+        QCOMPARE(w.gui_directoryDiLavoro->textCursor().selectedText(), QStringLiteral("/home/anna/Fatture"));
+        w.gui_directoryDiLavoro->setFocus();
+        QVERIFY(highlighted() > 50);
     }
 
     void idleTicksChangeNothing() {

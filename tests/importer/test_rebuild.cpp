@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 
 #include "importer/core/rebuild.h"
 #include "shell/core/archive.h"
+#include "shell/core/log_file.h"
 #include "viewer/invoice_fixtures.h"
 
 using Archive::RigaFattura;
@@ -82,6 +84,11 @@ QStringList tableRows(const QString& database) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
 }
 
 void execute(const QString& database, const char* sql) {
@@ -253,8 +260,26 @@ private slots:
         }
     }
 
+    void everyKindOfInvoiceInListingOrder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain folder") << QStringLiteral("fatture");
+        // Only names are looked at for the marker, never the folder's path.
+        QTest::newRow("folder named like a time stamp") << QStringLiteral("Fatture_MT_2019");
+        QTest::newRow("path ending in a separator") << QStringLiteral("fatture/");
+    }
     void everyKindOfInvoiceInListingOrder() {
+        QFETCH(QString, folder);
+        QVERIFY(QDir(m_folder).removeRecursively());
+        m_folder = m_dir->filePath(folder);
+        QVERIFY(QDir().mkpath(m_folder));
+        if (m_folder.endsWith(u'/'))
+            m_folder.chop(1);  // where the entries are, as the paths name them
+        const QString outside = m_dir->filePath(QStringLiteral("fuori.xml"));
+        writeFile(outside, Fixtures::invoice());
+        QVERIFY(QFile::link(outside, entry(QStringLiteral("collegata.xml"))));
         const QHash<QString, Kind> made = {
+            {QStringLiteral("collegata.xml"), Kind::Plain},
+            {QStringLiteral(".nascosta.xml"), Kind::Plain},
             {QStringLiteral("IT01234567890_FPR01.xml"), Kind::Plain},
             {QStringLiteral("IT01234567890_FPR02.xml.p7m"), Kind::Der},
             {QStringLiteral("IT01234567890_FPR03.xml.p7m"), Kind::Ber},
@@ -263,15 +288,16 @@ private slots:
             {QStringLiteral("it01234567890_fpr02_mt_001.p7m"), Kind::TimeStamp},
         };
         for (auto it = made.cbegin(); it != made.cend(); ++it)
-            place(it.key(), it.value(),
-                  it.value() == Kind::TimeStamp ? QByteArray("not even XML") : Fixtures::invoice());
+            if (it.key() != u"collegata.xml")
+                place(it.key(), it.value(),
+                      it.value() == Kind::TimeStamp ? QByteArray("not even XML") : Fixtures::invoice());
 
-        const Outcome outcome = rebuild();
-        checkCompleted(outcome, 4);
+        const Outcome outcome = rebuild(m_dir->filePath(folder));
+        checkCompleted(outcome, 6);
 
         QStringList order = listingOrder(m_folder);
         order.removeIf([](const QString& name) { return name.contains(u"_MT_", Qt::CaseInsensitive); });
-        QCOMPARE(order.size(), 4);
+        QCOMPARE(order.size(), 6);
         QStringList expectedRows, expectedLog = kPhases12;
         for (qsizetype i = 0; i < order.size(); ++i) {
             expectedRows << QStringLiteral("%1|%2|%3|Rossi & Figli S.r.l.|123/A|2019-10-02|Bianchi Anna")
@@ -356,6 +382,168 @@ private slots:
         QCOMPARE(rows.size(), 4);
         for (const QString& row : rows)
             QCOMPARE(row.section(u'|', 3), fields);
+    }
+
+    void aDatabaseFailureLeavesTheArchive_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QStringList>("logEnd");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<double>("progress");
+        const QString phase4 = kRun + QStringLiteral("Fase 4 - svuotamento tabella");
+        const QString notDeleted = kRun + QStringLiteral("Impossibile eliminare la tabella SQL");
+        const QString cannotOpen = kRun + QStringLiteral("The database couldn't be opened. Error: ");
+        QTest::newRow("no archive file") << "missing"
+                                         << QStringList{phase4, cannotOpen + "unable to open database file"}
+                                         << "unable to open database file" << 60.0;
+        QTest::newRow("not a database") << "text" << QStringList{phase4, cannotOpen + "file is not a database"}
+                                        << "file is not a database" << 60.0;
+        QTest::newRow("no table") << "no table" << QStringList{phase4, notDeleted} << "no such table: fatture" << 60.0;
+        QTest::newRow("the delete refused")
+            << "delete refused" << QStringList{phase4, notDeleted} << "svuotamento vietato" << 60.0;
+        QTest::newRow("another writer holds the archive longer than the wait")
+            << "writer" << QStringList{phase4, notDeleted} << "database is locked" << 60.0;
+        QTest::newRow("the commit refused") << "reader"
+                                            << QStringList{kRun + QStringLiteral("inserita fattura n° 1"),
+                                                           kRun + QStringLiteral("Impossibile salvare i dati SQL")}
+                                            << "database is locked" << 80.0;
+    }
+    void aDatabaseFailureLeavesTheArchive() {
+        QFETCH(QString, problem);
+        QFETCH(QStringList, logEnd);
+        QFETCH(QString, detail);
+        QFETCH(double, progress);
+        place(QStringLiteral("a.xml"), Kind::Plain);
+        place(QStringLiteral("b.xml"), Kind::Plain);
+
+        sqlite3* other = nullptr;
+        const auto holdWith = [&](const char* sql) {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_database).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        if (problem == u"missing") {
+            QVERIFY(QFile::remove(m_database));
+        } else if (problem == u"text") {
+            QVERIFY(QFile::remove(m_database));
+            writeFile(m_database, "Fornitore;Numero\n");
+        } else if (problem == u"no table") {
+            execute(m_database, "DROP TABLE fatture;");
+        } else if (problem == u"delete refused") {
+            execute(m_database,
+                    "CREATE TRIGGER vieta BEFORE DELETE ON fatture BEGIN SELECT RAISE(ABORT, 'svuotamento vietato'); "
+                    "END;");
+        } else if (problem == u"writer") {
+            holdWith("BEGIN IMMEDIATE; DELETE FROM fatture WHERE ID = 1;");
+        } else if (problem == u"reader") {
+            // In the rollback journal a commit must wait for every reader.
+            holdWith("PRAGMA journal_mode=DELETE; BEGIN; SELECT COUNT(*) FROM fatture;");
+        }
+        const Outcome outcome = rebuild();
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+
+        QCOMPARE(outcome.failure, RebuildState::Failure::Database);
+        QCOMPARE(outcome.failureDetail, detail);
+        QCOMPARE(outcome.progress, progress);
+        QVERIFY(outcome.allImported);
+        QVERIFY(outcome.wrongFile.isEmpty());
+        QCOMPARE(outcome.imported, 0);
+        QCOMPARE(outcome.log.mid(outcome.log.size() - logEnd.size()), logEnd);
+        if (problem == u"missing")
+            QVERIFY(!QFile::exists(m_database));
+        else if (problem == u"text")
+            QCOMPARE(readFile(m_database), QByteArray("Fornitore;Numero\n"));
+        else if (problem == u"no table")
+            QCOMPARE(tableRows(m_database), QStringList{"<no table>"});
+        else
+            QCOMPARE(tableRows(m_database), kOldRows);
+    }
+
+    void aKilledRebuildLeavesTheOldOrTheNewArchive() {
+        constexpr int kEntries = 300;
+        for (int k = 0; k < kEntries; ++k)
+            place(QStringLiteral("IT01234567890_%1.xml").arg(k, 5, 10, QChar(u'0')), Kind::Plain,
+                  Fixtures::invoice({.lines = 3}));
+        const QString old = m_dir->filePath(QStringLiteral("vecchio.sqlite"));
+        QVERIFY(QFile::copy(m_database, old));
+        const auto restoreOld = [&] {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(m_database + QLatin1StringView(suffix));
+            QVERIFY(QFile::copy(old, m_database));
+        };
+        const QString logFile = m_dir->filePath(QStringLiteral("bruvallina.log"));
+        // The rebuild in a child process of its own, as the program runs it,
+        // log file included; the child is killed after `delay`, or not at all.
+        const auto rebuildInChild = [&](std::optional<std::chrono::microseconds> delay) {
+            const pid_t child = fork();
+            if (child == 0) {
+                LogFile log(logFile);
+                RebuildState state;
+                state.reset(m_folder);
+                rebuildArchive(
+                    state, [&](const QString& line) { log.append(line); }, m_database);
+                _exit(state.progressValue == 100 ? 0 : 1);
+            }
+            if (delay) {
+                std::this_thread::sleep_for(*delay);
+                kill(child, SIGKILL);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            return status;
+        };
+
+        const auto started = std::chrono::steady_clock::now();
+        const int status = rebuildInChild(std::nullopt);
+        const auto whole =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const QStringList complete = tableRows(m_database);
+        QCOMPARE(complete.size(), kEntries);
+
+        QRandomGenerator random = QRandomGenerator::securelySeeded();
+        int sawOld = 0, sawNew = 0, killedWriting = 0;
+        for (int run = 0; run < 40; ++run) {
+            restoreOld();
+            // Every other run anywhere, the others near the end, where the table is written.
+            const double at = run % 2 ? 0.8 + 0.3 * random.generateDouble() : random.generateDouble();
+            const auto delay = std::chrono::microseconds(qint64(whole.count() * at));
+            QFile::remove(logFile);
+            rebuildInChild(delay);
+            // Killed while the table was being written: after phase 4 began
+            // and before the last row went in.
+            const QString lastLine = QString::fromUtf8(readFile(logFile)).trimmed().section(u'\n', -1);
+            const bool writing = lastLine.contains(QStringLiteral("Fase 4")) ||
+                                 lastLine.contains(QStringLiteral("Fase 5")) ||
+                                 lastLine.contains(QStringLiteral("connesso")) ||
+                                 (lastLine.contains(QStringLiteral("inserita fattura")) &&
+                                  !lastLine.endsWith(QStringLiteral(" %1").arg(kEntries - 1)));
+            killedWriting += writing;
+            const QStringList rows = tableRows(m_database);
+            QVERIFY2(rows == kOldRows || rows == complete,
+                     qPrintable(QStringLiteral("killed after %1 of %2 us: %3 rows")
+                                    .arg(delay.count())
+                                    .arg(whole.count())
+                                    .arg(rows.size())));
+            (rows == kOldRows ? sawOld : sawNew)++;
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(m_database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            QByteArray check;
+            sqlite3_exec(
+                db, "PRAGMA integrity_check;",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<QByteArray*>(out) = values[0];
+                    return 0;
+                },
+                &check, nullptr);
+            sqlite3_close(db);
+            QCOMPARE(check, QByteArray("ok"));
+        }
+        qInfo("killed rebuilds: %d left the old archive, %d the new one; %d were writing the table", sawOld, sawNew,
+              killedWriting);
+        QVERIFY(killedWriting > 0);
     }
 
     void aFailedInsertLeavesOnlyItsRowOut() {

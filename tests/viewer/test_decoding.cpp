@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 #include "importer/core/converti_fattura.h"
 #include "shell/core/paths.h"
@@ -178,7 +179,10 @@ const QString kTimeStampBox = box(QStringLiteral("Non riesco a caricare il file"
 const QString kNotAnInvoiceBox = box(QStringLiteral("Non riesco a caricare il file"), kLocation,
                                      QStringLiteral("Questo è un file XML ma non una fattura elettronica"), 3);
 
-enum class Entry { File, Missing, Folder };
+// What stands at the name: a file holding the bytes, nothing, a folder, or
+// something that is not a regular file; "link to" entries point to a target
+// beside the name, outside what the test reads.
+enum class Entry { File, Missing, Folder, Fifo, LinkToFifo, LinkToFile, LinkToDevice, Oversize };
 
 const QString kDescription = QStringLiteral("Caffè € àèéìòù");
 const QByteArray kDescriptionUtf8 = kDescription.toUtf8();
@@ -213,13 +217,45 @@ class TestDecoding : public QObject {
 
     QString place(const QString& name, Entry entry, const QByteArray& bytes) {
         const QString path = m_dir->filePath(name);
-        if (entry == Entry::Folder) {
-            QDir().mkpath(path);
-        } else if (entry == Entry::File) {
-            QFile file(path);
+        const QString target = m_dir->filePath(QStringLiteral("destinazione-") + name);
+        const auto write = [&bytes](const QString& where) {
+            QFile file(where);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 qFatal("fixture not written");
+        };
+        bool made = true;
+        switch (entry) {
+        case Entry::Missing:
+            break;
+        case Entry::Folder:
+            made = QDir().mkpath(path);
+            break;
+        case Entry::File:
+            write(path);
+            break;
+        case Entry::Fifo:
+            made = mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+            break;
+        case Entry::LinkToFifo:
+            made = mkfifo(QFile::encodeName(target).constData(), 0600) == 0 && QFile::link(target, path);
+            break;
+        case Entry::LinkToFile:
+            write(target);
+            made = QFile::link(target, path);
+            break;
+        case Entry::LinkToDevice:
+            made = QFile::link(QStringLiteral("/dev/zero"), path);
+            break;
+        case Entry::Oversize: {
+            // Sparse: nothing of its length is written, and nothing may be read.
+            write(path);
+            QFile file(path);
+            made = file.resize(InvoiceFile::kMaxBytes + 1);
+            break;
         }
+        }
+        if (!made)
+            qFatal("fixture not made");
         return QDir::toNativeSeparators(path);
     }
 
@@ -303,6 +339,11 @@ private slots:
         xmlUnreadable("xml: empty", QStringLiteral("vuota.xml"), Entry::File, {});
         xmlUnreadable("xml: not well-formed", QStringLiteral("rotta.xml"), Entry::File, invoice.chopped(30));
         xmlUnreadable("xml: a folder", QStringLiteral("cartella.xml"), Entry::Folder, {});
+        // Never opened: a FIFO would block the read, a device never end it.
+        xmlUnreadable("xml: a FIFO", QStringLiteral("coda.xml"), Entry::Fifo, {});
+        xmlUnreadable("xml: a link to a FIFO", QStringLiteral("coda-collegata.xml"), Entry::LinkToFifo, {});
+        xmlUnreadable("xml: a link to a device", QStringLiteral("zero.xml"), Entry::LinkToDevice, {});
+        xmlUnreadable("xml: larger than any invoice", QStringLiteral("enorme.xml"), Entry::Oversize, invoice);
 
         row("xml: not an invoice", QStringLiteral("nota.xml"), Entry::File, "<?xml version=\"1.0\"?><nota>ciao</nota>",
             DecodeOutcome::NotAnInvoice,
@@ -313,8 +354,8 @@ private slots:
             QString());
 
         const auto xmlInvoice = [&](const char* title, const QString& name, const QString& extension,
-                                    const QByteArray& bytes) {
-            row(title, name, Entry::File, bytes, DecodeOutcome::XmlInvoice,
+                                    const QByteArray& bytes, Entry entry = Entry::File) {
+            row(title, name, entry, bytes, DecodeOutcome::XmlInvoice,
                 {labels(name, extension), kViewFirst + kChecking,
                  kViewFirst + QStringLiteral("Doc. ") + name + QStringLiteral(" XML")},
                 {kRebuild + kChecking}, kDocumentText);
@@ -323,6 +364,8 @@ private slots:
         xmlInvoice("xml: capital extension", QStringLiteral("FATTURA.XML"), QStringLiteral("XML"), invoice);
         xmlInvoice("xml: mixed-case extension", QStringLiteral("fattura.Xml"), QStringLiteral("Xml"), invoice);
         xmlInvoice("xml: two dots", QStringLiteral("fattura.tar.xml"), QStringLiteral("xml"), invoice);
+        xmlInvoice("xml: a link to an invoice", QStringLiteral("collegata.xml"), QStringLiteral("xml"), invoice,
+                   Entry::LinkToFile);
         xmlInvoice("xml: mentioned in a comment only", QStringLiteral("commento.xml"), QStringLiteral("xml"),
                    "<!-- fatturaELETTRONICA --><nota/>");
 
@@ -345,10 +388,17 @@ private slots:
         envelopeUnreadable("envelope: missing", QStringLiteral("spostata.p7m"), QStringLiteral("p7m"), Entry::Missing);
         envelopeUnreadable("envelope: a sub-folder", QStringLiteral("Archivio"), QStringLiteral("Archivio"),
                            Entry::Folder);
+        envelopeUnreadable("envelope: a FIFO", QStringLiteral("coda.p7m"), QStringLiteral("p7m"), Entry::Fifo);
+        envelopeUnreadable("envelope: a link to a FIFO", QStringLiteral("coda-collegata.p7m"), QStringLiteral("p7m"),
+                           Entry::LinkToFifo);
+        envelopeUnreadable("envelope: a link to a device", QStringLiteral("zero.p7m"), QStringLiteral("p7m"),
+                           Entry::LinkToDevice);
+        envelopeUnreadable("envelope: larger than any invoice", QStringLiteral("enorme.p7m"), QStringLiteral("p7m"),
+                           Entry::Oversize);
 
         const auto envelope = [&](const char* title, const QString& name, const QString& extension,
-                                  const QByteArray& bytes, bool base64, const QString& encoding,
-                                  DecodeOutcome outcome) {
+                                  const QByteArray& bytes, bool base64, const QString& encoding, DecodeOutcome outcome,
+                                  Entry entry = Entry::File) {
             QStringList view{labels(name, extension), branch(name)};
             QStringList rebuild{rebuildBranch(name)};
             if (base64) {
@@ -363,13 +413,15 @@ private slots:
                 rebuild << kRebuild + QStringLiteral("Doc. ") + name + QStringLiteral(" ERRORE XML: *");
                 rebuilt = kCannotLoad;
             }
-            row(title, name, Entry::File, bytes, outcome, view, rebuild, rebuilt);
+            row(title, name, entry, bytes, outcome, view, rebuild, rebuilt);
         };
         const QString p7m = QStringLiteral("p7m");
         const QString utf8 = QStringLiteral("UTF-8");
         const DecodeOutcome accepted = DecodeOutcome::EnvelopeInvoice;
         const DecodeOutcome notXml = DecodeOutcome::ContentNotXml;
         envelope("envelope: DER", QStringLiteral("IT01234567890_FPR01.xml.p7m"), p7m, der, false, utf8, accepted);
+        envelope("envelope: a link to one", QStringLiteral("collegata.xml.p7m"), p7m, der, false, utf8, accepted,
+                 Entry::LinkToFile);
         envelope("envelope: capital extension", QStringLiteral("FATTURA.P7M"), QStringLiteral("P7M"), der, false, utf8,
                  accepted);
         envelope("envelope: Base64", QStringLiteral("base64.p7m"), p7m, Fixtures::base64(der, 76, "\r\n"), true, utf8,

@@ -249,6 +249,38 @@ private slots:
         removeArchive();
     }
 
+    void anArchiveLockedElsewhereIsAFailedQuery() {
+        makeArchive({{0, "a.xml", "/f/a.xml", QStringLiteral("Rossi S.p.A."), "1", "2019-01-01", "C"}});
+        // Another program keeps the whole file to itself.
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(Paths::databaseFile().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM fatture; COMMIT;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        class mainWindow& w = mainWindow();
+        ShownBox::close();
+        QFile::remove(Paths::logFile());
+
+        w.ripopolaListBoxFornitori();
+        ShownBox box = ShownBox::current();
+        QVERIFY(box.open);
+        QCOMPARE(box.cosa, QStringLiteral("Impossibile eseguire la query SQL"));
+        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"));
+        QCOMPARE(box.spiega, QStringLiteral("database is locked"));
+        QCOMPARE(w.listbox_fornitori->rowCount(), 0);
+
+        // Connected all the same: the search reports the query, not the file.
+        ShownBox::close();
+        typeSearch(QStringLiteral("Rossi"));
+        box = ShownBox::current();
+        QCOMPARE(box.cosa, QStringLiteral("Impossibile effettuare la query SQL"));
+        QCOMPARE(box.spiega, QStringLiteral("database is locked"));
+        QCOMPARE(logLines().first(),
+                 QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
+        sqlite3_close(other);
+        ShownBox::close();
+    }
+
     void aDatabaseWithoutTheTable() {
         removeArchive();
         sqlite3* db = nullptr;
