@@ -22,9 +22,11 @@ namespace {
 
 QPointer<class preferenzeWindow> g_window;
 preferenzeWindow::FolderChooser g_chooser;
+VersionCheckConfig g_versionCheckConfig = VersionCheckConfig::defaults();
 preferenzeWindow::Worker g_worker;
 
 const QString kDove = QStringLiteral("Locazione:preferenzeWindow.thread_importaFatture.Run");
+const QString kDoveVersione = QStringLiteral("Locazione: preferenzeWindow.gui_controllaVersione.Action");
 
 std::optional<QString> chooseFolder() {
     if (g_chooser)
@@ -52,6 +54,8 @@ class preferenzeWindow& preferenzeWindow() {
 }
 
 void preferenzeWindow::setFolderChooser(FolderChooser chooser) { g_chooser = std::move(chooser); }
+
+void preferenzeWindow::setVersionCheckConfig(const VersionCheckConfig& config) { g_versionCheckConfig = config; }
 
 void preferenzeWindow::setWorker(Worker worker) { g_worker = std::move(worker); }
 
@@ -156,6 +160,7 @@ void preferenzeWindow::Event_Open() {
 }
 
 void preferenzeWindow::Event_Close() {
+    dropVersionRequest();
     PreferencesModule::Preferences().Set(QStringLiteral("dirLavoro"), gui_directoryDiLavoro->toPlainText());
     if (class mainWindow* main = mainWindow::existing()) {
         main->ripopolaListBoxFornitori();
@@ -182,7 +187,58 @@ void preferenzeWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void preferenzeWindow::gui_controllaVersione_Action() {}
+void preferenzeWindow::gui_controllaVersione_Action() {
+    setButtonsEnabled(false);
+    IsConnected([this](bool connected) {
+        if (!connected) {
+            setButtonsEnabled(true);
+            App().mostraBox(QStringLiteral("Sembra che tu non sia connesso online..."), kDoveVersione,
+                            QStringLiteral("Non riesco a controllare la presenza di una versione aggiornata!"), 2);
+            return;
+        }
+        VersionCheck& request = newVersionRequest();
+        connect(&request, &VersionCheck::fetched, this, [this](const VersionCheckResult& result) {
+            dropVersionRequest();
+            setButtonsEnabled(true);
+            showVersionResult(result);
+        });
+        request.fetch();
+    });
+}
+
+void preferenzeWindow::showVersionResult(const VersionCheckResult& result) {
+    gui_labelVersione->setText(result.statusText);
+    App().Log(QStringLiteral("Ho controllato se esiste una versione aggiornata del programma"));
+    if (result.outcome == VersionCheckResult::Outcome::Failed) {
+        // The reason ends the status line's sentence; in the box it stands alone.
+        const QString spiega = result.failure.left(1).toUpper() + result.failure.mid(1) + QLatin1Char('.');
+        App().mostraBox(QStringLiteral("Non riesco a controllare la versione..."), kDoveVersione, spiega, 2);
+    }
+}
+
+void preferenzeWindow::IsConnected(std::function<void(bool connected)> whenKnown) {
+    VersionCheck& request = newVersionRequest();
+    connect(&request, &VersionCheck::probed, this, [this, whenKnown = std::move(whenKnown)](bool connected) {
+        dropVersionRequest();
+        whenKnown(connected);
+    });
+    request.probe();
+}
+
+VersionCheck& preferenzeWindow::newVersionRequest() {
+    dropVersionRequest();
+    m_versionRequest = new VersionCheck(g_versionCheckConfig, this);
+    return *m_versionRequest;
+}
+
+void preferenzeWindow::dropVersionRequest() {
+    if (VersionCheck* request = m_versionRequest) {
+        m_versionRequest = nullptr;
+        request->abort();
+        // It may be the sender of the signal being handled.
+        request->deleteLater();
+    }
+}
 
 void preferenzeWindow::gui_scegliDirectory_Action() {
     if (const std::optional<QString> folder = chooseFolder())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "importer/core/rebuild.h"
+#include "importer/core/version_check.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -53,11 +55,18 @@ public:
     // button until its outcome has been shown. The argument does not matter.
     bool Event_CancelClose(bool appQuitting);
 
+    // Never blocks: the probe and the version file are fetched in the background
+    // with the three buttons disabled; closing the window drops the check.
     void gui_controllaVersione_Action();
     void gui_scegliDirectory_Action();
     void gui_aggiornaDirectory_Action();
     void thread_importaFatture_Run();
     void timer_importaFatture_Action();
+
+    // The connectivity probe: calls `whenKnown` with true when the probe
+    // address answered with headers, whatever their status, within its time-out.
+    // Asynchronous, so the window stays responsive while it waits.
+    void IsConnected(std::function<void(bool connected)> whenKnown);
 
     // The open window, or none; unlike the accessor, never creates one.
     static preferenzeWindow* existing();
@@ -65,6 +74,8 @@ public:
     // The folder dialog; tests put their own chooser in its place.
     using FolderChooser = std::function<std::optional<QString>()>;
     static void setFolderChooser(FolderChooser chooser);
+    // The version check's addresses and time-outs; tests point them at a local server.
+    static void setVersionCheckConfig(const VersionCheckConfig& config);
     // The rebuild run on the worker's thread; tests put their own in its place.
     using Worker = std::function<void(RebuildState&)>;
     static void setWorker(Worker worker);
@@ -81,9 +92,14 @@ private:
     // The end of a rebuild, shown once: bar, buttons, status line, box, timer.
     void showOutcome(int bar, const QString& status, const QString& cosa, const QString& spiega, qint32 tipo);
     void setButtonsEnabled(bool enabled);
+    // The version check's request under way: a new one for each request.
+    VersionCheck& newVersionRequest();
+    void dropVersionRequest();
+    void showVersionResult(const VersionCheckResult& result);
 
     // From the start button until the timer has shown the outcome.
     bool m_rebuildUnderWay = false;
+    QPointer<VersionCheck> m_versionRequest;
 };
 
 // The accessor: the open preferences window, or a new one (its Open event run).
