@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kStatusFontSize = 12;
+
 QPointer<class preferenzeWindow> g_window;
 preferenzeWindow::FolderChooser g_chooser;
 VersionCheckConfig g_versionCheckConfig = VersionCheckConfig::defaults();
@@ -89,7 +91,7 @@ void preferenzeWindow::createControls() {
     label_directoryDiLavoro->setText(QStringLiteral("Cartella di lavoro:"));
 
     // Shows file and folder names: plain text, on up to two lines.
-    gui_labelVersione = Widgets::plainLabel(this, {20, 180, 440, 36}, 12, true);
+    gui_labelVersione = Widgets::plainLabel(this, {20, 180, 440, 36}, kStatusFontSize, true);
     gui_labelVersione->setObjectName(QStringLiteral("gui_labelVersione"));
     gui_labelVersione->setWordWrap(true);
     gui_labelVersione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -206,8 +208,13 @@ void preferenzeWindow::gui_controllaVersione_Action() {
     });
 }
 
+void preferenzeWindow::setStatus(const QString& text) {
+    gui_labelVersione->setText(text);
+    Widgets::fitTextToHeight(gui_labelVersione, kStatusFontSize);
+}
+
 void preferenzeWindow::showVersionResult(const VersionCheckResult& result) {
-    gui_labelVersione->setText(result.statusText);
+    setStatus(result.statusText);
     App().Log(QStringLiteral("Ho controllato se esiste una versione aggiornata del programma"));
     if (result.outcome == VersionCheckResult::Outcome::Failed) {
         // The reason ends the status line's sentence; in the box it stands alone.
@@ -253,7 +260,7 @@ void preferenzeWindow::gui_aggiornaDirectory_Action() {
     rebuild.reset(gui_directoryDiLavoro->toPlainText());
     m_rebuildUnderWay = true;
     setButtonsEnabled(false);
-    gui_labelVersione->setText(QStringLiteral("Importazione in corso..."));
+    setStatus(QStringLiteral("Importazione in corso..."));
     ProgressBar1->setValue(0);
     timer_importaFatture->start();
     thread_importaFatture->start(QThread::NormalPriority);
@@ -298,7 +305,7 @@ void preferenzeWindow::timer_importaFatture_Action() {
                                               {60.0, "Fase 3/5 terminata"},
                                               {80.0, "Fase 4/5 terminata"}})
                 if (progress == value) {
-                    gui_labelVersione->setText(QString::fromUtf8(text));
+                    setStatus(QString::fromUtf8(text));
                     gui_labelVersione->repaint();
                 }
             return;
@@ -327,7 +334,7 @@ void preferenzeWindow::showOutcome(int bar, const QString& status, const QString
                                    qint32 tipo) {
     ProgressBar1->setValue(bar);
     setButtonsEnabled(true);
-    gui_labelVersione->setText(status);
+    setStatus(status);
     App().mostraBox(cosa, kDove, spiega, tipo);
     timer_importaFatture->stop();
     m_rebuildUnderWay = false;

@@ -92,6 +92,8 @@ private:
     // The end of a rebuild, shown once: bar, buttons, status line, box, timer.
     void showOutcome(int bar, const QString& status, const QString& cosa, const QString& spiega, qint32 tipo);
     void setButtonsEnabled(bool enabled);
+    // The status line, shrunk to fit its two lines when the text is longer.
+    void setStatus(const QString& text);
     // The version check's request under way: a new one for each request.
     VersionCheck& newVersionRequest();
     void dropVersionRequest();

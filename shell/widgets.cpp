@@ -24,6 +24,16 @@ void fitCaption(QWidget* widget) {
     }
 }
 
+void fitTextToHeight(QLabel* label, int designSize) {
+    QFont font = label->font();
+    font.setPixelSize(designSize);
+    label->setFont(font);
+    while (label->heightForWidth(label->width()) > label->height() && font.pixelSize() > 8) {
+        font.setPixelSize(font.pixelSize() - 1);
+        label->setFont(font);
+    }
+}
+
 void centreOnMainScreen(QWidget* window) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());

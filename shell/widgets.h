@@ -21,6 +21,9 @@ void setFontSize(QWidget* widget, int size, bool bold = false);
 // width designed for it: the system font here may run wider than the one the
 // window was designed with.
 void fitCaption(QWidget* widget);
+// A word-wrapped label whose text changes: the text at the design size when it
+// fits the label's height, else in the largest smaller size that fits.
+void fitTextToHeight(QLabel* label, int designSize);
 
 // Places a window at the centre of the main screen.
 void centreOnMainScreen(QWidget* window);

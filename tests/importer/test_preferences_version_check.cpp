@@ -129,6 +129,9 @@ private slots:
 
         QCOMPARE(window.gui_labelVersione->text(), statusText);
         QCOMPARE(window.gui_labelVersione->textFormat(), Qt::PlainText);
+        // Every line of it on show, the download address included.
+        QVERIFY(window.gui_labelVersione->heightForWidth(window.gui_labelVersione->width()) <=
+                window.gui_labelVersione->height());
         QCOMPARE(log.lines(), probeRefused ? QStringList() : QStringList{kChecked});
         const ShownBox box = ShownBox::current();
         QCOMPARE(box.open, !boxCosa.isEmpty());
