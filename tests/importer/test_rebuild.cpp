@@ -280,6 +280,7 @@ private slots:
         const QHash<QString, Kind> made = {
             {QStringLiteral("collegata.xml"), Kind::Plain},
             {QStringLiteral(".nascosta.xml"), Kind::Plain},
+            {QStringLiteral("l'ultima fattura.xml"), Kind::Plain},
             {QStringLiteral("IT01234567890_FPR01.xml"), Kind::Plain},
             {QStringLiteral("IT01234567890_FPR02.xml.p7m"), Kind::Der},
             {QStringLiteral("IT01234567890_FPR03.xml.p7m"), Kind::Ber},
@@ -293,11 +294,11 @@ private slots:
                       it.value() == Kind::TimeStamp ? QByteArray("not even XML") : Fixtures::invoice());
 
         const Outcome outcome = rebuild(m_dir->filePath(folder));
-        checkCompleted(outcome, 6);
+        checkCompleted(outcome, 7);
 
         QStringList order = listingOrder(m_folder);
         order.removeIf([](const QString& name) { return name.contains(u"_MT_", Qt::CaseInsensitive); });
-        QCOMPARE(order.size(), 6);
+        QCOMPARE(order.size(), 7);
         QStringList expectedRows, expectedLog = kPhases12;
         for (qsizetype i = 0; i < order.size(); ++i) {
             expectedRows << QStringLiteral("%1|%2|%3|Rossi & Figli S.r.l.|123/A|2019-10-02|Bianchi Anna")
@@ -505,7 +506,7 @@ private slots:
 
         QRandomGenerator random = QRandomGenerator::securelySeeded();
         int sawOld = 0, sawNew = 0, killedWriting = 0;
-        for (int run = 0; run < 40; ++run) {
+        for (int run = 0; run < 40 || (killedWriting == 0 && run < 120); ++run) {
             restoreOld();
             // Every other run anywhere, the others near the end, where the table is written.
             const double at = run % 2 ? 0.8 + 0.3 * random.generateDouble() : random.generateDouble();
@@ -544,6 +545,95 @@ private slots:
         qInfo("killed rebuilds: %d left the old archive, %d the new one; %d were writing the table", sawOld, sawNew,
               killedWriting);
         QVERIFY(killedWriting > 0);
+    }
+
+    void readersFindTheOldArchiveUntilTheCommit() {
+        for (int k = 0; k < 3; ++k)
+            place(QStringLiteral("f%1.xml").arg(k), Kind::Plain);
+        // Read the archive as the main window does, from inside the rebuild's
+        // transaction: after the table was emptied and while it is refilled.
+        QStringList seen;
+        RebuildState state;
+        state.reset(m_folder);
+        rebuildArchive(
+            state,
+            [&](const QString& line) {
+                if (!line.startsWith(kRun + QStringLiteral("inserita fattura n° ")) &&
+                    line != kRun + QStringLiteral("Database connesso regolarmente"))
+                    return;
+                SQLiteDatabase db;
+                db.DatabaseFile = m_database;
+                if (!db.Connect()) {
+                    seen << QStringLiteral("connect: ") + db.ErrorMessage();
+                    return;
+                }
+                RecordSet rows = db.SQLSelect({QStringLiteral("SELECT COUNT(*) FROM fatture;"), {}});
+                seen << (db.Error() ? QStringLiteral("query: ") + db.ErrorMessage() : rows.IdxField(1).StringValue());
+            },
+            m_database);
+        QCOMPARE(state.progressValue, 100.0);
+        QCOMPARE(seen, QStringList(4, QString::number(kOldRows.size())));
+        QCOMPARE(tableRows(m_database).size(), 3);
+    }
+
+    void theSharedValuesAsAnotherThreadSeesThem() {
+        // The timer reads fileSbagliato once it sees the flag cleared, and the
+        // count once it sees 100: each must be written by then.
+        const auto watch = [](RebuildState& state, const std::function<void()>& work) {
+            std::atomic<bool> done{false};
+            QStringList violations;
+            std::thread watcher([&] {
+                while (!done) {
+                    if (!state.tuttoImportatoCorrettamente && state.fileSbagliato().isEmpty())
+                        violations << QStringLiteral("flag before name");
+                    if (state.progressValue == 100 && state.fattureImportate == 0)
+                        violations << QStringLiteral("100 before count");
+                    if (state.failure() != RebuildState::Failure::None && state.failureDetail().isEmpty())
+                        violations << QStringLiteral("kind before detail");
+                }
+            });
+            std::thread worker(work);
+            worker.join();
+            done = true;
+            watcher.join();
+            return violations;
+        };
+        for (int k = 0; k < 20; ++k)
+            place(QStringLiteral("f%1.xml").arg(k), Kind::Plain);
+        for (int round = 0; round < 20; ++round) {
+            RebuildState state;
+            state.reset(m_folder);
+            QCOMPARE(watch(state,
+                           [&] {
+                               rebuildArchive(
+                                   state, [](const QString&) {}, m_database);
+                           }),
+                     QStringList{});
+            QCOMPARE(state.fattureImportate, 20);
+        }
+        writeFile(entry(QStringLiteral("zz-note.txt")), "testo");
+        for (int round = 0; round < 20; ++round) {
+            RebuildState state;
+            state.reset(m_folder);
+            QCOMPARE(watch(state,
+                           [&] {
+                               rebuildArchive(
+                                   state, [](const QString&) {}, m_database);
+                           }),
+                     QStringList{});
+            QCOMPARE(state.fileSbagliato(), QStringLiteral("zz-note.txt"));
+        }
+        for (int round = 0; round < 20; ++round) {
+            RebuildState state;
+            state.reset(m_folder + QStringLiteral("-manca"));
+            QCOMPARE(watch(state,
+                           [&] {
+                               rebuildArchive(
+                                   state, [](const QString&) {}, m_database);
+                           }),
+                     QStringList{});
+            QCOMPARE(state.failure(), RebuildState::Failure::Folder);
+        }
     }
 
     void aFailedInsertLeavesOnlyItsRowOut() {
