@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "bench_support.h"
 #include "importer/core/converti_fattura.h"
 #include "importer/core/rebuild.h"
 #include "shell/app.h"
@@ -33,39 +34,15 @@
 #include "viewer/decoding/xml.h"
 #include "viewer/invoice_fixtures.h"
 
+using namespace Bench;
+
 namespace {
-
-void dropDebugLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    // The log file is still written; only its copy for the terminal goes.
-    if (type != QtDebugMsg)
-        QTextStream(stderr) << message << '\n';
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     return file.readAll();
-}
-
-double seconds(const std::function<void()>& run) {
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-double best(int rounds, const std::function<void()>& run) {
-    double fastest = 1e300;
-    for (int i = 0; i < rounds; ++i)
-        fastest = std::min(fastest, seconds(run));
-    return fastest;
 }
 
 void freshArchive(const QString& file) {

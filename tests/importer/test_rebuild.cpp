@@ -576,10 +576,24 @@ private slots:
         QCOMPARE(tableRows(m_database).size(), 3);
     }
 
+    void theSharedValuesAsAnotherThreadSeesThem_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("completed") << "completed";
+        QTest::newRow("an entry that is no invoice") << "entry";
+        QTest::newRow("no folder") << "folder";
+    }
     void theSharedValuesAsAnotherThreadSeesThem() {
+        QFETCH(QString, end);
+        for (int k = 0; k < 20; ++k)
+            place(QStringLiteral("f%1.xml").arg(k), Kind::Plain);
+        if (end == u"entry")
+            writeFile(entry(QStringLiteral("zz-note.txt")), "testo");
+        const QString folder = end == u"folder" ? m_folder + QStringLiteral("-manca") : m_folder;
         // The timer reads fileSbagliato once it sees the flag cleared, and the
         // count once it sees 100: each must be written by then.
-        const auto watch = [](RebuildState& state, const std::function<void()>& work) {
+        for (int round = 0; round < 20; ++round) {
+            RebuildState state;
+            state.reset(folder);
             std::atomic<bool> done{false};
             QStringList violations;
             std::thread watcher([&] {
@@ -592,47 +606,20 @@ private slots:
                         violations << QStringLiteral("kind before detail");
                 }
             });
-            std::thread worker(work);
+            std::thread worker([&] {
+                rebuildArchive(
+                    state, [](const QString&) {}, m_database);
+            });
             worker.join();
             done = true;
             watcher.join();
-            return violations;
-        };
-        for (int k = 0; k < 20; ++k)
-            place(QStringLiteral("f%1.xml").arg(k), Kind::Plain);
-        for (int round = 0; round < 20; ++round) {
-            RebuildState state;
-            state.reset(m_folder);
-            QCOMPARE(watch(state,
-                           [&] {
-                               rebuildArchive(
-                                   state, [](const QString&) {}, m_database);
-                           }),
-                     QStringList{});
-            QCOMPARE(state.fattureImportate, 20);
-        }
-        writeFile(entry(QStringLiteral("zz-note.txt")), "testo");
-        for (int round = 0; round < 20; ++round) {
-            RebuildState state;
-            state.reset(m_folder);
-            QCOMPARE(watch(state,
-                           [&] {
-                               rebuildArchive(
-                                   state, [](const QString&) {}, m_database);
-                           }),
-                     QStringList{});
-            QCOMPARE(state.fileSbagliato(), QStringLiteral("zz-note.txt"));
-        }
-        for (int round = 0; round < 20; ++round) {
-            RebuildState state;
-            state.reset(m_folder + QStringLiteral("-manca"));
-            QCOMPARE(watch(state,
-                           [&] {
-                               rebuildArchive(
-                                   state, [](const QString&) {}, m_database);
-                           }),
-                     QStringList{});
-            QCOMPARE(state.failure(), RebuildState::Failure::Folder);
+            QCOMPARE(violations, QStringList{});
+            if (end == u"completed")
+                QCOMPARE(state.fattureImportate, 20);
+            if (end == u"entry")
+                QCOMPARE(state.fileSbagliato(), QStringLiteral("zz-note.txt"));
+            if (end == u"folder")
+                QCOMPARE(state.failure(), RebuildState::Failure::Folder);
         }
     }
 
