@@ -403,6 +403,13 @@ private slots:
             << "delete refused" << QStringList{phase4, notDeleted} << "svuotamento vietato" << 60.0;
         QTest::newRow("another writer holds the archive longer than the wait")
             << "writer" << QStringList{phase4, notDeleted} << "database is locked" << 60.0;
+        // As a full disk does: the failure takes the transaction with it, and
+        // the later rows must not go in beside the old ones.
+        QTest::newRow("a failed insert that ends the transaction")
+            << "insert rolls back"
+            << QStringList{kRun + QStringLiteral("Impossibile inserire i dati SQL"),
+                           kRun + QStringLiteral("Impossibile salvare i dati SQL")}
+            << "transazione annullata" << 80.0;
         QTest::newRow("the commit refused") << "reader"
                                             << QStringList{kRun + QStringLiteral("inserita fattura n° 1"),
                                                            kRun + QStringLiteral("Impossibile salvare i dati SQL")}
@@ -433,6 +440,10 @@ private slots:
             execute(m_database,
                     "CREATE TRIGGER vieta BEFORE DELETE ON fatture BEGIN SELECT RAISE(ABORT, 'svuotamento vietato'); "
                     "END;");
+        } else if (problem == u"insert rolls back") {
+            execute(m_database,
+                    "CREATE TRIGGER annulla BEFORE INSERT ON fatture WHEN NEW.ID = 1 "
+                    "BEGIN SELECT RAISE(ROLLBACK, 'transazione annullata'); END;");
         } else if (problem == u"writer") {
             holdWith("BEGIN IMMEDIATE; DELETE FROM fatture WHERE ID = 1;");
         } else if (problem == u"reader") {
