@@ -558,7 +558,16 @@ private slots:
         QVERIFY(killedWriting > 0);
     }
 
+    void readersFindTheOldArchiveUntilTheCommit_data() {
+        QTest::addColumn<bool>("olderJournal");
+        QTest::newRow("archive as the program makes it") << false;
+        // Made by an earlier version: the rebuild moves it to the write-ahead log.
+        QTest::newRow("archive in the rollback journal") << true;
+    }
     void readersFindTheOldArchiveUntilTheCommit() {
+        QFETCH(bool, olderJournal);
+        if (olderJournal)
+            execute(m_database, "PRAGMA journal_mode=DELETE;");
         for (int k = 0; k < 3; ++k)
             place(QStringLiteral("f%1.xml").arg(k), Kind::Plain);
         // Read the archive as the main window does, from inside the rebuild's
@@ -585,6 +594,14 @@ private slots:
         QCOMPARE(state.progressValue, 100.0);
         QCOMPARE(seen, QStringList(4, QString::number(kOldRows.size())));
         QCOMPARE(tableRows(m_database).size(), 3);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(m_database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* mode = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode;", -1, &mode, nullptr);
+        QCOMPARE(sqlite3_step(mode), SQLITE_ROW);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))), QByteArray("wal"));
+        sqlite3_finalize(mode);
+        sqlite3_close(db);
     }
 
     void theSharedValuesAsAnotherThreadSeesThem_data() {
