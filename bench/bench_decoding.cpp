@@ -17,36 +17,15 @@
 #include <algorithm>
 #include <functional>
 
+#include "bench_support.h"
 #include "importer/core/converti_fattura.h"
 #include "shell/app.h"
-#include "support/test_main.h"
 #include "support/invoice_fixtures.h"
+#include "support/test_main.h"
+
+using namespace Bench;
 
 namespace {
-
-void dropDebugLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    // The log file is still written; only its copy for the terminal goes.
-    if (type != QtDebugMsg)
-        QTextStream(stderr) << message << '\n';
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-// The best of several rounds, in seconds.
-double best(int rounds, const std::function<void()>& run) {
-    double fastest = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e9);
-    }
-    return fastest;
-}
 
 struct Corpus {
     QStringList plain, der, base64;

@@ -280,6 +280,7 @@ private slots:
         const QHash<QString, Kind> made = {
             {QStringLiteral("collegata.xml"), Kind::Plain},
             {QStringLiteral(".nascosta.xml"), Kind::Plain},
+            {QStringLiteral("l'ultima fattura.xml"), Kind::Plain},
             {QStringLiteral("IT01234567890_FPR01.xml"), Kind::Plain},
             {QStringLiteral("IT01234567890_FPR02.xml.p7m"), Kind::Der},
             {QStringLiteral("IT01234567890_FPR03.xml.p7m"), Kind::Ber},
@@ -293,11 +294,11 @@ private slots:
                       it.value() == Kind::TimeStamp ? QByteArray("not even XML") : Fixtures::invoice());
 
         const Outcome outcome = rebuild(m_dir->filePath(folder));
-        checkCompleted(outcome, 6);
+        checkCompleted(outcome, 7);
 
         QStringList order = listingOrder(m_folder);
         order.removeIf([](const QString& name) { return name.contains(u"_MT_", Qt::CaseInsensitive); });
-        QCOMPARE(order.size(), 6);
+        QCOMPARE(order.size(), 7);
         QStringList expectedRows, expectedLog = kPhases12;
         for (qsizetype i = 0; i < order.size(); ++i) {
             expectedRows << QStringLiteral("%1|%2|%3|Rossi & Figli S.r.l.|123/A|2019-10-02|Bianchi Anna")
@@ -402,6 +403,13 @@ private slots:
             << "delete refused" << QStringList{phase4, notDeleted} << "svuotamento vietato" << 60.0;
         QTest::newRow("another writer holds the archive longer than the wait")
             << "writer" << QStringList{phase4, notDeleted} << "database is locked" << 60.0;
+        // As a full disk does: the failure takes the transaction with it, and
+        // the later rows must not go in beside the old ones.
+        QTest::newRow("a failed insert that ends the transaction")
+            << "insert rolls back"
+            << QStringList{kRun + QStringLiteral("Impossibile inserire i dati SQL"),
+                           kRun + QStringLiteral("Impossibile salvare i dati SQL")}
+            << "transazione annullata" << 80.0;
         QTest::newRow("the commit refused") << "reader"
                                             << QStringList{kRun + QStringLiteral("inserita fattura n° 1"),
                                                            kRun + QStringLiteral("Impossibile salvare i dati SQL")}
@@ -432,6 +440,10 @@ private slots:
             execute(m_database,
                     "CREATE TRIGGER vieta BEFORE DELETE ON fatture BEGIN SELECT RAISE(ABORT, 'svuotamento vietato'); "
                     "END;");
+        } else if (problem == u"insert rolls back") {
+            execute(m_database,
+                    "CREATE TRIGGER annulla BEFORE INSERT ON fatture WHEN NEW.ID = 1 "
+                    "BEGIN SELECT RAISE(ROLLBACK, 'transazione annullata'); END;");
         } else if (problem == u"writer") {
             holdWith("BEGIN IMMEDIATE; DELETE FROM fatture WHERE ID = 1;");
         } else if (problem == u"reader") {
@@ -505,7 +517,7 @@ private slots:
 
         QRandomGenerator random = QRandomGenerator::securelySeeded();
         int sawOld = 0, sawNew = 0, killedWriting = 0;
-        for (int run = 0; run < 40; ++run) {
+        for (int run = 0; run < 40 || (killedWriting == 0 && run < 120); ++run) {
             restoreOld();
             // Every other run anywhere, the others near the end, where the table is written.
             const double at = run % 2 ? 0.8 + 0.3 * random.generateDouble() : random.generateDouble();
@@ -544,6 +556,99 @@ private slots:
         qInfo("killed rebuilds: %d left the old archive, %d the new one; %d were writing the table", sawOld, sawNew,
               killedWriting);
         QVERIFY(killedWriting > 0);
+    }
+
+    void readersFindTheOldArchiveUntilTheCommit_data() {
+        QTest::addColumn<bool>("olderJournal");
+        QTest::newRow("archive as the program makes it") << false;
+        // Made by an earlier version: the rebuild moves it to the write-ahead log.
+        QTest::newRow("archive in the rollback journal") << true;
+    }
+    void readersFindTheOldArchiveUntilTheCommit() {
+        QFETCH(bool, olderJournal);
+        if (olderJournal)
+            execute(m_database, "PRAGMA journal_mode=DELETE;");
+        for (int k = 0; k < 3; ++k)
+            place(QStringLiteral("f%1.xml").arg(k), Kind::Plain);
+        // Read the archive as the main window does, from inside the rebuild's
+        // transaction: after the table was emptied and while it is refilled.
+        QStringList seen;
+        RebuildState state;
+        state.reset(m_folder);
+        rebuildArchive(
+            state,
+            [&](const QString& line) {
+                if (!line.startsWith(kRun + QStringLiteral("inserita fattura n° ")) &&
+                    line != kRun + QStringLiteral("Database connesso regolarmente"))
+                    return;
+                SQLiteDatabase db;
+                db.DatabaseFile = m_database;
+                if (!db.Connect()) {
+                    seen << QStringLiteral("connect: ") + db.ErrorMessage();
+                    return;
+                }
+                RecordSet rows = db.SQLSelect({QStringLiteral("SELECT COUNT(*) FROM fatture;"), {}});
+                seen << (db.Error() ? QStringLiteral("query: ") + db.ErrorMessage() : rows.IdxField(1).StringValue());
+            },
+            m_database);
+        QCOMPARE(state.progressValue, 100.0);
+        QCOMPARE(seen, QStringList(4, QString::number(kOldRows.size())));
+        QCOMPARE(tableRows(m_database).size(), 3);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(m_database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* mode = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode;", -1, &mode, nullptr);
+        QCOMPARE(sqlite3_step(mode), SQLITE_ROW);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))), QByteArray("wal"));
+        sqlite3_finalize(mode);
+        sqlite3_close(db);
+    }
+
+    void theSharedValuesAsAnotherThreadSeesThem_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("completed") << "completed";
+        QTest::newRow("an entry that is no invoice") << "entry";
+        QTest::newRow("no folder") << "folder";
+    }
+    void theSharedValuesAsAnotherThreadSeesThem() {
+        QFETCH(QString, end);
+        for (int k = 0; k < 20; ++k)
+            place(QStringLiteral("f%1.xml").arg(k), Kind::Plain);
+        if (end == u"entry")
+            writeFile(entry(QStringLiteral("zz-note.txt")), "testo");
+        const QString folder = end == u"folder" ? m_folder + QStringLiteral("-manca") : m_folder;
+        // The timer reads fileSbagliato once it sees the flag cleared, and the
+        // count once it sees 100: each must be written by then.
+        for (int round = 0; round < 20; ++round) {
+            RebuildState state;
+            state.reset(folder);
+            std::atomic<bool> done{false};
+            QStringList violations;
+            std::thread watcher([&] {
+                while (!done) {
+                    if (!state.tuttoImportatoCorrettamente && state.fileSbagliato().isEmpty())
+                        violations << QStringLiteral("flag before name");
+                    if (state.progressValue == 100 && state.fattureImportate == 0)
+                        violations << QStringLiteral("100 before count");
+                    if (state.failure() != RebuildState::Failure::None && state.failureDetail().isEmpty())
+                        violations << QStringLiteral("kind before detail");
+                }
+            });
+            std::thread worker([&] {
+                rebuildArchive(
+                    state, [](const QString&) {}, m_database);
+            });
+            worker.join();
+            done = true;
+            watcher.join();
+            QCOMPARE(violations, QStringList{});
+            if (end == u"completed")
+                QCOMPARE(state.fattureImportate, 20);
+            if (end == u"entry")
+                QCOMPARE(state.fileSbagliato(), QStringLiteral("zz-note.txt"));
+            if (end == u"folder")
+                QCOMPARE(state.failure(), RebuildState::Failure::Folder);
+        }
     }
 
     void aFailedInsertLeavesOnlyItsRowOut() {
