@@ -16,8 +16,8 @@
 
 #include "importer/core/converti_fattura.h"
 #include "shell/app.h"
-#include "support/test_main.h"
 #include "support/invoice_fixtures.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ double best(int rounds, const std::function<void()>& run) {
         QElapsedTimer timer;
         timer.start();
         run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e9);
+        fastest = std::min(fastest, double(timer.nsecsElapsed()) / 1e9);
     }
     return fastest;
 }
