@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "shell/file_types.h"
+#include "support/invoice_fixtures.h"
 #include "support/test_main.h"
 #include "viewer/html_viewer.h"
-#include "support/invoice_fixtures.h"
 #include "viewer/main_window.h"
 
 namespace {
