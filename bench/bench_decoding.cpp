@@ -52,7 +52,7 @@ Corpus makeCorpus(const QTemporaryDir& dir, const QString& prefix, int count,
 // An attachment of about that many bytes (random, so it does not compress),
 // in Base64 as the invoice carries it, before the end of the body.
 QByteArray withAttachment(QByteArray xml, int size, int seed) {
-    QByteArray pdf(size / 4 * 4, Qt::Uninitialized);
+    QByteArray pdf(qsizetype(size / 4) * 4, Qt::Uninitialized);
     QRandomGenerator(quint32(seed)).fillRange(reinterpret_cast<quint32*>(pdf.data()), pdf.size() / 4);
     const QByteArray attachment =
         "    <Allegati><NomeAttachment>fattura.pdf</NomeAttachment><FormatoAttachment>PDF"
@@ -97,7 +97,9 @@ void run(QTextStream& out, const Corpus& corpus, double floor, int rounds) {
                .arg(QStringLiteral("invoices/s"), 12)
                .arg(QStringLiteral("x bare parse"), 14)
                .arg(QStringLiteral("x plain XML"), 13);
-    out << QStringLiteral("%1 %2\n").arg(QStringLiteral("bare libxml2 parse"), -28).arg(count / floor, 12, 'f', 0);
+    out << QStringLiteral("%1 %2\n")
+               .arg(QStringLiteral("bare libxml2 parse"), -28)
+               .arg(double(count) / floor, 12, 'f', 0);
     const struct {
         const char* kind;
         const QStringList& paths;
@@ -111,7 +113,7 @@ void run(QTextStream& out, const Corpus& corpus, double floor, int rounds) {
             plain = seconds;
         out << QStringLiteral("%1 %2 %3 %4\n")
                    .arg(QLatin1StringView(kind.kind), -28)
-                   .arg(count / seconds, 12, 'f', 0)
+                   .arg(double(count) / seconds, 12, 'f', 0)
                    .arg(seconds / floor, 14, 'f', 2)
                    .arg(seconds / plain, 13, 'f', 2);
     }

@@ -86,7 +86,7 @@ QString firstValue(xmlXPathContextPtr context, const char* query, bool* found = 
 
 QString party(xmlXPathContextPtr context, const QByteArray& at) {
     bool found = false;
-    const QString name = firstValue(context, at + "/Denominazione/text()", &found);
+    QString name = firstValue(context, at + "/Denominazione/text()", &found);
     if (found)
         return name;
     return firstValue(context, at + "/Cognome/text()") + u' ' + firstValue(context, at + "/Nome/text()");
@@ -203,8 +203,8 @@ WorkerRun runWorker(const QString& folder, const QString& database, const LogSin
     const qint64 end = timer.nsecsElapsed();
     if (state.progressValue != 100)
         qFatal("the rebuild did not complete");
-    run.whole = end / 1e9;
-    run.table = (end - phase4) / 1e9;
+    run.whole = double(end) / 1e9;
+    run.table = double(end - phase4) / 1e9;
     return run;
 }
 
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
 
     QTextStream out(stdout);
     out << "invoices: " << count << " (a third each plain XML, DER, Base64; 3 to 100 lines), "
-        << QString::number(bytes / 1e6, 'f', 1) << " MB; best of " << rounds << " rounds\n";
+        << QString::number(double(bytes) / 1e6, 'f', 1) << " MB; best of " << rounds << " rounds\n";
 
     bareLoop(folder, bareArchive);  // warms the page cache for every run
     const double bare = best(rounds, [&] { bareLoop(folder, bareArchive); });

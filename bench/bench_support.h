@@ -27,7 +27,7 @@ inline double seconds(const std::function<void()>& run) {
     QElapsedTimer timer;
     timer.start();
     run();
-    return timer.nsecsElapsed() / 1e9;
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 // The best of several rounds, in seconds.

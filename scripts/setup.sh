@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n
   libxml2-dev libxslt1-dev libssl-dev libsqlite3-dev
   xvfb xauth fonts-dejavu-core
-  valgrind
+  valgrind clang-format
 )
 
 missing=()

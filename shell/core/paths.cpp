@@ -28,7 +28,7 @@ void overrideResourcesDir(const QString& dir) { overriddenResources() = dir; }
 QString resource(const QString& relative) { return resourcesDir() + u'/' + relative; }
 
 QString dataDir() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(dir);
     return dir;
 }

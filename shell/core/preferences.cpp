@@ -63,7 +63,7 @@ void writeString(QByteArray& out, const QString& text) {
 
 void writeValue(QByteArray& out, const QJsonValue& value, int depth);
 
-void indent(QByteArray& out, int depth) { out += QByteArray(2 * depth, ' '); }
+void indent(QByteArray& out, int depth) { out += QByteArray(qsizetype(2) * depth, ' '); }
 
 void writeObject(QByteArray& out, const QJsonObject& object, int depth) {
     if (object.isEmpty()) {

@@ -42,7 +42,7 @@ public:
 
 private:
     friend class SQLiteDatabase;
-    qsizetype rowCount() const { return m_fieldCount ? m_cells.size() / m_fieldCount : 0; }
+    qsizetype rowCount() const { return m_fieldCount ? qsizetype(m_cells.size()) / m_fieldCount : 0; }
     int m_fieldCount = 0;
     qsizetype m_row = 0;
     std::vector<QString> m_cells;  // row after row

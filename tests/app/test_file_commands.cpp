@@ -16,10 +16,10 @@
 #include "shell/core/paths.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
+#include "support/invoice_fixtures.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
-#include "support/invoice_fixtures.h"
 #include "viewer/main_window.h"
 
 namespace {

@@ -235,7 +235,7 @@ class TestRebuild : public QObject {
                 if (k < 4)
                     place(QStringLiteral("IT01234567890_%1_%2.xml").arg(attempt).arg(k), Kind::Plain);
             }
-            const QStringList order = listingOrder(m_folder);
+            QStringList order = listingOrder(m_folder);
             if (order.size() == 5 && order.indexOf(oddName) == 2)
                 return order;
         }
@@ -521,7 +521,7 @@ private slots:
             restoreOld();
             // Every other run anywhere, the others near the end, where the table is written.
             const double at = run % 2 ? 0.8 + 0.3 * random.generateDouble() : random.generateDouble();
-            const auto delay = std::chrono::microseconds(qint64(whole.count() * at));
+            const auto delay = std::chrono::microseconds(qint64(double(whole.count()) * at));
             QFile::remove(logFile);
             rebuildInChild(delay);
             // Killed while the table was being written: after phase 4 began

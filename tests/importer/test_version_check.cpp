@@ -257,7 +257,7 @@ private slots:
 
     void readsOnlyTheBeginningOfALongAnswer() {
         LocalHttpServer server;
-        const QByteArray body = "9999.1\n" + QByteArray(10 * 1024 * 1024, 'x');
+        const QByteArray body = "9999.1\n" + QByteArray(qsizetype(10) * 1024 * 1024, 'x');
         server.answer(kVersionPath, {"200 OK", body, false});
 
         const VersionCheckResult result = fetchOnce(pointedAt(server));
@@ -271,7 +271,7 @@ private slots:
 
     void aLongErrorPageIsStillAFailure() {
         LocalHttpServer server;
-        server.answer(kVersionPath, {"404 Not Found", "9999.1" + QByteArray(10 * 1024 * 1024, ' '), false});
+        server.answer(kVersionPath, {"404 Not Found", "9999.1" + QByteArray(qsizetype(10) * 1024 * 1024, ' '), false});
         const VersionCheckResult result = fetchOnce(pointedAt(server));
         QCOMPARE(result.outcome, Outcome::Failed);
         QCOMPARE(result.failure, QStringLiteral("il sito ha risposto con il codice 404"));

@@ -82,7 +82,7 @@ class TestArchive : public QObject {
 
     // A fresh copy of the fixture for a test that writes.
     QString copyOfArchive(const QString& name) {
-        const QString copy = path(name);
+        QString copy = path(name);
         QFile::remove(copy);
         if (!QFile::copy(m_archive, copy))
             qFatal("cannot copy the fixture archive");

@@ -79,7 +79,7 @@ struct Signer {
         X509_set_version(certificate, 2);
         ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
         X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
-        X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 24L * 3600);
         X509_set_pubkey(certificate, key);
         X509_NAME* name = X509_get_subject_name(certificate);
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
@@ -243,7 +243,7 @@ QByteArray cmsData(const QByteArray& content) {
 }
 
 QByteArray base64(const QByteArray& bytes, int lineLength, const QByteArray& lineEnd) {
-    const QByteArray text = bytes.toBase64();
+    QByteArray text = bytes.toBase64();
     if (lineLength <= 0)
         return text;
     QByteArray lines;

@@ -38,7 +38,7 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
 
-    void answer(const QByteArray& path, Answer answer) { m_answers.insert(path, std::move(answer)); }
+    void answer(const QByteArray& path, const Answer& answer) { m_answers.insert(path, answer); }
 
     // The request lines received so far ("HEAD /", "GET /VersioneBruvallina.txt").
     const QList<QByteArray>& requests() const { return m_requests; }

@@ -296,8 +296,8 @@ private slots:
         QTest::newRow("cassa 1") << full << "Dati generali del documento"
                                  << "Cassa previdenziale" << 1
                                  << QStringList{
-                                        "Tipologia cassa previdenziale: TC01 (Cassa Nazionale Previdenza e Assistenza "
-                                        "Avvocati e Procuratori legali)",
+                                        ("Tipologia cassa previdenziale: TC01 (Cassa Nazionale Previdenza e Assistenza "
+                                         "Avvocati e Procuratori legali)"),
                                         "Aliquota contributo cassa (%): 4.00",
                                         "Importo contributo cassa: 40.00",
                                         "Imponibile previdenziale: 1000.00",
@@ -404,14 +404,14 @@ private slots:
                    "Data inizio periodo di riferimento: 2019-09-01 (01 Settembre 2019)",
                    "Data fine periodo di riferimento: 2019-09-30 (30 Settembre 2019)",
                    "Valore unitario: 400.00",
-                   "Sconto/Maggiorazione Tipo: SC (sconto) Percentuale (%): 10.00 Tipo: MG (maggiorazione) Importo: "
-                   "5.00",
+                   ("Sconto/Maggiorazione Tipo: SC (sconto) Percentuale (%): 10.00 Tipo: MG (maggiorazione) Importo: "
+                    "5.00"),
                    "Valore totale: 905.00",
                    "IVA (%): 22.00",
                    "Soggetta a ritenuta: SI",
                    "Riferimento amministrativo/contabile: RIF-LINEA",
-                   "Altri dati gestionali Tipo dato: CONTO Valore testo: Centro di costo 4 Valore numerico: 12.5 "
-                   "Valore data: 2019-12-31 (31 Dicembre 2019)"};
+                   ("Altri dati gestionali Tipo dato: CONTO Valore testo: Centro di costo 4 Valore numerico: 12.5 "
+                    "Valore data: 2019-12-31 (31 Dicembre 2019)")};
         QTest::newRow("linea 2") << full << "Dati relativi alle linee di dettaglio della fornitura"
                                  << "Nr. linea: 2" << 1
                                  << QStringList{"Descrizione bene/servizio: Spese di notifica",

@@ -972,7 +972,7 @@ private slots:
     void batchOfThreeBodies() {
         QByteArray xml = minima();
         const qsizetype from = xml.indexOf("<FatturaElettronicaBody>");
-        const qsizetype to = xml.indexOf("</FatturaElettronicaBody>") + qstrlen("</FatturaElettronicaBody>");
+        const qsizetype to = xml.indexOf("</FatturaElettronicaBody>") + qsizetype(qstrlen("</FatturaElettronicaBody>"));
         const QByteArray body = xml.mid(from, to - from);
         QByteArray bodies;
         for (const char* number : {"7", "8", "9"})

@@ -4,16 +4,16 @@
 
 namespace {
 
-constexpr std::array<signed char, 256> base64Values() {
-    std::array<signed char, 256> values{};
+constexpr std::array<qint16, 256> base64Values() {
+    std::array<qint16, 256> values{};
     values.fill(-1);
     constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i)
-        values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        values[static_cast<unsigned char>(alphabet[i])] = qint16(i);
     return values;
 }
 
-constexpr std::array<signed char, 256> kBase64 = base64Values();
+constexpr std::array<qint16, 256> kBase64 = base64Values();
 
 // Windows-1252 0x80-0x9F; the undefined five keep their own value.
 constexpr char16_t kHighControls[32] = {

@@ -226,7 +226,7 @@ QString XmlNode::Value() const {
     if (m_node->type == XML_TEXT_NODE || m_node->type == XML_CDATA_SECTION_NODE)
         return text(m_node->content);
     xmlChar* content = xmlNodeGetContent(m_node);
-    const QString value = text(content);
+    QString value = text(content);
     xmlFree(content);
     return value;
 }
