@@ -11,7 +11,8 @@ packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n
   libxml2-dev libxslt1-dev libssl-dev libsqlite3-dev
-  xvfb xauth fonts-dejavu-core
+  libxcb1-dev
+  xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
   valgrind
 )
 

@@ -1,10 +1,17 @@
 #include "shell/message_window.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include "shell/pictures.h"
 #include "shell/widgets.h"
@@ -25,11 +32,21 @@ class messageWindow& messageWindow() {
     return *g_window;
 }
 
+void messageWindow::waitUntilClosed() {
+    QPointer<class messageWindow> window = g_window;
+    if (!window || !window->isVisible())
+        return;
+    QEventLoop loop;
+    connect(window, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 messageWindow::messageWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QString());
-    setFixedSize(600, 239);
+    setFixedSize(kDesignWidth, kDesignHeight);
     Widgets::centreOnMainScreen(this);
 
     Canvas1 = new QLabel(this);
@@ -44,12 +61,25 @@ messageWindow::messageWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
     PushButton1 = new QPushButton(QStringLiteral("OK"), this);
     PushButton1->setGeometry(500, 187, 80, 32);
     Widgets::setFontSize(PushButton1, 14);
+    Widgets::fitCaption(PushButton1);
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
 
-    gui_spiegaErrore = Widgets::plainLabel(this, {96, 96, 484, 79}, 14);
+    // The explanation sits in its design place, which grows with a longer
+    // text and scrolls once the screen is full.
+    m_explanation = new QScrollArea(this);
+    m_explanation->setGeometry(96, 96, 484, kExplanationHeight);
+    m_explanation->setFrameShape(QFrame::NoFrame);
+    m_explanation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_explanation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_explanation->setWidgetResizable(true);
+    m_explanation->setFocusPolicy(Qt::NoFocus);
+    gui_spiegaErrore = Widgets::plainLabel(nullptr, {0, 0, 484, kExplanationHeight}, 14);
     gui_spiegaErrore->setWordWrap(true);
     gui_spiegaErrore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_explanation->setWidget(gui_spiegaErrore);
+    m_explanation->viewport()->setAutoFillBackground(false);
+    gui_spiegaErrore->setAutoFillBackground(false);
 
     const QString untitled = QStringLiteral("Untitled");
     gui_cosaErrore->setText(untitled);
@@ -81,7 +111,34 @@ void messageWindow::setKind(qint32 tipo) {
     }
 }
 
-void messageWindow::PushButton1_Action() { close(); }
+void messageWindow::fitExplanation() {
+    const int width = m_explanation->width();
+    int extra = std::max(0, gui_spiegaErrore->heightForWidth(width) - kExplanationHeight);
+
+    // The room the screen leaves, the window manager's frame included.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int frame = isVisible() && frameGeometry().height() > height() ? frameGeometry().height() - height() : 40;
+    const int room = screen ? screen->availableGeometry().height() - frame - kDesignHeight : extra;
+    const bool scrolls = extra > room;
+    if (scrolls)
+        extra = std::max(0, room);
+    m_explanation->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_explanation->verticalScrollBar()->setValue(0);
+
+    const QSize size(kDesignWidth, kDesignHeight + extra);
+    if (size != this->size()) {
+        setFixedSize(size);
+        m_explanation->resize(width, kExplanationHeight + extra);
+        PushButton1->move(500, 187 + extra);
+        Widgets::centreOnMainScreen(this);
+    }
+}
+
+void messageWindow::PushButton1_Action() {
+    m_closingByOk = true;
+    close();
+    m_closingByOk = false;
+}
 
 void messageWindow::keyPressEvent(QKeyEvent* event) {
     // Only OK (or Return, its key) closes the box; Escape does not.
@@ -90,4 +147,30 @@ void messageWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void messageWindow::closeEvent(QCloseEvent* event) {
+    // Neither the window manager nor a quitting program takes the box away.
+    if (!m_closingByOk) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void messageWindow::showEvent(QShowEvent* event) {
+    Widgets::askForMoveOnlyFrame(this);
+    QDialog::showEvent(event);
+}
+
+void messageWindow::changeEvent(QEvent* event) {
+    // A modal box that went out of sight would leave the program unusable with
+    // nothing on screen: a window manager that minimises it anyway gets it back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            showNormal();
+            raise();
+            activateWindow();
+        });
+    QDialog::changeEvent(event);
 }

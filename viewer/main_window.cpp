@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QWindow>
 
 #include "shell/app.h"
 #include "shell/core/archive.h"
@@ -24,6 +25,7 @@
 #include "shell/core/preferences.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
+#include "shell/message_window.h"
 #include "shell/pictures.h"
 #include "shell/widgets.h"
 #include "viewer/anchors.h"
@@ -139,9 +141,15 @@ class mainWindow& mainWindow() {
     if (!g_window) {
         // Known before the Open events run, so they reach this same window.
         g_window = new class mainWindow();
-        g_window->show();
         g_window->raiseControlOpenEvents();
         g_window->Event_Open();
+        // Shown once its Open event has run, with its first page set. Setting
+        // the page moved the window onto a new native window, which starts
+        // unmaximised: it is handed the state before the window manager first
+        // maps it, since a request made while that is under way gets lost.
+        if (QWindow* handle = g_window->windowHandle())
+            handle->setWindowStates(g_window->windowState());
+        g_window->show();
     }
     return *g_window;
 }
@@ -301,7 +309,7 @@ void mainWindow::Event_Open() {
     App().Log(QStringLiteral("mainWindow.Open - Setto la data nella finestra principale"));
     setWindowTitle(titleFor(App::MajorVersion(), App::MinorVersion(), BuildInfo::buildDate().date()));
     App().Log(QStringLiteral("mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata"));
-    showMaximized();
+    setWindowState(windowState() | Qt::WindowMaximized);
     // Never more than the screen offers: a small screen keeps the window usable.
     // The minimum is the content's; the menu bar comes on top of it.
     QSize minimum(kMinimumWidth, kMinimumHeight + menuBar()->sizeHint().height());
@@ -412,6 +420,8 @@ void apriFattura(class mainWindow& window) {
                                        "cartella 'Documenti'\n\nPer selezionare la cartella di lavoro, accedi al "
                                        "menu File -> Preferenze..."),
                         2);
+        // The dialog would cover the warning (and be modal over it): it opens once the warning is read.
+        messageWindow::waitUntilClosed();
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
     const std::optional<QString> chosen =

@@ -1,8 +1,11 @@
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -12,6 +15,7 @@
 #include "shell/about_window.h"
 #include "shell/app.h"
 #include "shell/core/paths.h"
+#include "shell/message_window.h"
 #include "shell/pictures.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
@@ -144,6 +148,89 @@ private slots:
         App()._FileAbout_Action();
         QCOMPARE(aboutWindow::existing()->TextArea1->toPlainText(), aboutWindow::changeLog().replace(u'\r', u'\n'));
         aboutWindow::existing()->close();
+    }
+
+    // Every caption shows whole in its place: one line within its width, a
+    // wrapping text within its height.
+    void fixedCaptionsShowWhole_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("about") << QStringLiteral("about");
+        QTest::newRow("message") << QStringLiteral("message");
+    }
+    void fixedCaptionsShowWhole() {
+        QFETCH(QString, window);
+        QWidget* shown = nullptr;
+        if (window == u"about") {
+            App()._FileAbout_Action();
+            shown = aboutWindow::existing();
+        } else {
+            App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
+                            QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), QStringLiteral("x"),
+                            3);
+            shown = messageWindow::existing();
+        }
+        QVERIFY(shown);
+        QStringList cut;
+        for (QWidget* control : shown->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(control);
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            if (!(label && !label->text().isEmpty()) && !(button && !button->text().isEmpty()))
+                continue;
+            const bool fits = label && label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                         : control->sizeHint().width() <= control->width();
+            if (!fits)
+                cut << control->objectName();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
+        if (auto* about = aboutWindow::existing())
+            about->close();
+    }
+
+    void aLongExplanationGrowsTheBoxAndAShortOneKeepsItsDesign_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("grows");
+        QTest::addColumn<bool>("scrolls");
+        const QString noWorkFolder = QStringLiteral(
+            "Non avendo specificato alcuna cartella di lavoro, viene selezionata la cartella 'Documenti'\n\nPer "
+            "selezionare la cartella di lavoro, accedi al menu File -> Preferenze...");
+        QTest::newRow("one line") << QStringLiteral("Non riesco a salvare le preferenze") << false << false;
+        QTest::newRow("no work folder") << noWorkFolder << true << false;
+        QTest::newRow("beyond the screen") << (noWorkFolder + u'\n').repeated(30) << true << true;
+    }
+    void aLongExplanationGrowsTheBoxAndAShortOneKeepsItsDesign() {
+        QFETCH(QString, text);
+        QFETCH(bool, grows);
+        QFETCH(bool, scrolls);
+        App().mostraBox(QStringLiteral("Attenzione"), QStringLiteral("Locazione: Test"), text, 2);
+        class messageWindow* box = messageWindow::existing();
+        QLabel* explanation = box->gui_spiegaErrore;
+        QCOMPARE(box->width(), 600);
+        QCOMPARE(box->height() > 239, grows);
+        QCOMPARE(explanation->mapTo(box, QPoint()), QPoint(96, 96));
+        const QRect place(explanation->parentWidget()->mapTo(box, QPoint()), explanation->parentWidget()->size());
+        QVERIFY(explanation->heightForWidth(explanation->width()) <= explanation->height());
+        QCOMPARE(explanation->height() > place.height(), scrolls);  // only then does part of it wait a scroll
+        QVERIFY(box->height() <= box->screen()->availableGeometry().height());
+        if (!grows) {
+            QCOMPARE(place, QRect(96, 96, 484, 79));
+            QCOMPARE(box->PushButton1->geometry(), QRect(500, 187, 80, 32));
+        }
+        QCOMPARE(box->PushButton1->geometry().bottom(), box->height() - 1 - 20);  // the design margin below OK
+        QVERIFY(box->PushButton1->geometry().top() > place.bottom());
+
+        // A short message after a long one is back to the design size.
+        App().mostraBox(QStringLiteral("Attenzione"), QString(), QStringLiteral("breve"), 2);
+        QCOMPARE(box->size(), QSize(600, 239));
+    }
+
+    void onlyOkClosesTheBox() {
+        App().mostraBox(QStringLiteral("x"), QString(), QString(), 3);
+        QPointer<class messageWindow> window = messageWindow::existing();
+        QVERIFY(!window->close());  // a close from the window manager or the program
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(window->isVisible());
+        window->PushButton1->click();
+        QTRY_VERIFY(window.isNull());
     }
 
     void donationButtonOpensThePageAndLeavesTheWindow() {
