@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,13 +70,13 @@ messageWindow::messageWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
     // The explanation sits in its design place, which grows with a longer
     // text and scrolls once the screen is full.
     m_explanation = new QScrollArea(this);
-    m_explanation->setGeometry(96, 96, 484, kExplanationHeight);
+    m_explanation->setGeometry(96, 96, kExplanationWidth, kExplanationHeight);
     m_explanation->setFrameShape(QFrame::NoFrame);
     m_explanation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_explanation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_explanation->setWidgetResizable(true);
     m_explanation->setFocusPolicy(Qt::NoFocus);
-    gui_spiegaErrore = Widgets::plainLabel(nullptr, {0, 0, 484, kExplanationHeight}, 14);
+    gui_spiegaErrore = Widgets::plainLabel(nullptr, {0, 0, kExplanationWidth, kExplanationHeight}, 14);
     gui_spiegaErrore->setWordWrap(true);
     gui_spiegaErrore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_explanation->setWidget(gui_spiegaErrore);
@@ -112,24 +114,47 @@ void messageWindow::setKind(qint32 tipo) {
 }
 
 void messageWindow::fitExplanation() {
-    const int width = m_explanation->width();
-    int extra = std::max(0, gui_spiegaErrore->heightForWidth(width) - kExplanationHeight);
-
     // The room the screen leaves, the window manager's frame included.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int frame = isVisible() && frameGeometry().height() > height() ? frameGeometry().height() - height() : 40;
-    const int room = screen ? screen->availableGeometry().height() - frame - kDesignHeight : extra;
-    const bool scrolls = extra > room;
-    if (scrolls)
-        extra = std::max(0, room);
-    m_explanation->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    m_explanation->verticalScrollBar()->setValue(0);
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+    const QSize frame =
+        isVisible() && frameGeometry().height() > height() ? frameGeometry().size() - size() : QSize(10, 40);
 
-    const QSize size(kDesignWidth, kDesignHeight + extra);
+    // A word longer than the line, such as a long file name, cannot wrap: the
+    // window widens for it, and the text scrolls across once the screen is full.
+    const QFontMetrics metrics(gui_spiegaErrore->font());
+    int longest = 0;
+    for (const QString& word :
+         gui_spiegaErrore->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longest = std::max(longest, metrics.horizontalAdvance(word) + 1);
+    gui_spiegaErrore->setMinimumWidth(longest);
+    const int roomAcross = available.width() - frame.width() - kDesignWidth;
+    const int roomDown = available.height() - frame.height() - kDesignHeight;
+    QScrollBar* down = m_explanation->verticalScrollBar();
+    QScrollBar* across = m_explanation->horizontalScrollBar();
+
+    const int lineWidth = std::max(longest, kExplanationWidth);
+    bool scrolls = gui_spiegaErrore->heightForWidth(lineWidth) - kExplanationHeight > roomDown;
+    int wider = std::max(0, longest + (scrolls ? down->sizeHint().width() : 0) - kExplanationWidth);
+    const bool scrollsAcross = wider > roomAcross;
+    if (scrollsAcross)
+        wider = std::max(0, roomAcross);
+    int taller = gui_spiegaErrore->heightForWidth(lineWidth) - kExplanationHeight +
+                 (scrollsAcross ? across->sizeHint().height() : 0);
+    scrolls = scrolls || taller > roomDown;
+    taller = std::clamp(taller, 0, std::max(0, roomDown));
+    m_explanation->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_explanation->setHorizontalScrollBarPolicy(scrollsAcross ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    down->setValue(0);
+    across->setValue(0);
+
+    const QSize size(kDesignWidth + wider, kDesignHeight + taller);
     if (size != this->size()) {
         setFixedSize(size);
-        m_explanation->resize(width, kExplanationHeight + extra);
-        PushButton1->move(500, 187 + extra);
+        m_explanation->resize(kExplanationWidth + wider, kExplanationHeight + taller);
+        for (QWidget* line : std::initializer_list<QWidget*>{gui_cosaErrore, Separator1, gui_doveErrore})
+            line->resize(kExplanationWidth + wider, line->height());
+        PushButton1->move(500 + wider, 187 + taller);
         Widgets::centreOnMainScreen(this);
     }
 }

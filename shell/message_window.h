@@ -24,8 +24,8 @@ public:
     // 1 success, 2 warning, 3 error; any other kind keeps the picture shown.
     void setKind(qint32 tipo);
     // Sizes the window to the explanation it holds: the design size for a
-    // short one, taller for a longer one as far as the screen allows, and
-    // scrolling beyond.
+    // short one, taller for a longer one (wider for a word longer than the
+    // line) as far as the screen allows, and scrolling beyond.
     void fitExplanation();
 
     void PushButton1_Action();
@@ -37,6 +37,7 @@ public:
 
     static constexpr int kDesignWidth = 600;
     static constexpr int kDesignHeight = 239;
+    static constexpr int kExplanationWidth = 484;
     static constexpr int kExplanationHeight = 79;
 
 protected:

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -188,34 +189,48 @@ private slots:
 
     void aLongExplanationGrowsTheBoxAndAShortOneKeepsItsDesign_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("grows");
+        QTest::addColumn<bool>("taller");
+        QTest::addColumn<bool>("wider");
         QTest::addColumn<bool>("scrolls");
         const QString noWorkFolder = QStringLiteral(
             "Non avendo specificato alcuna cartella di lavoro, viene selezionata la cartella 'Documenti'\n\nPer "
             "selezionare la cartella di lavoro, accedi al menu File -> Preferenze...");
-        QTest::newRow("one line") << QStringLiteral("Non riesco a salvare le preferenze") << false << false;
-        QTest::newRow("no work folder") << noWorkFolder << true << false;
-        QTest::newRow("beyond the screen") << (noWorkFolder + u'\n').repeated(30) << true << true;
+        const QString longName = QStringLiteral("Non riesco a caricare la fattura ") + QString(50, u'A') +
+                                 QStringLiteral(
+                                     ".xml.p7m\n\nErrore XML: Il documento dichiara delle entità nella DTD, che "
+                                     "una fattura elettronica non usa: non viene letto");
+        QTest::newRow("one line") << QStringLiteral("Non riesco a salvare le preferenze") << false << false << false;
+        QTest::newRow("no work folder") << noWorkFolder << true << false << false;
+        QTest::newRow("beyond the screen") << (noWorkFolder + u'\n').repeated(30) << true << false << true;
+        QTest::newRow("a file name longer than the line") << longName << true << true << false;
+        QTest::newRow("a word wider than the screen") << QString(400, u'W') << false << true << true;
     }
     void aLongExplanationGrowsTheBoxAndAShortOneKeepsItsDesign() {
         QFETCH(QString, text);
-        QFETCH(bool, grows);
+        QFETCH(bool, taller);
+        QFETCH(bool, wider);
         QFETCH(bool, scrolls);
         App().mostraBox(QStringLiteral("Attenzione"), QStringLiteral("Locazione: Test"), text, 2);
         class messageWindow* box = messageWindow::existing();
         QLabel* explanation = box->gui_spiegaErrore;
-        QCOMPARE(box->width(), 600);
-        QCOMPARE(box->height() > 239, grows);
+        QCOMPARE(box->height() > 239, taller);
+        QCOMPARE(box->width() > 600, wider);
         QCOMPARE(explanation->mapTo(box, QPoint()), QPoint(96, 96));
-        const QRect place(explanation->parentWidget()->mapTo(box, QPoint()), explanation->parentWidget()->size());
+        QWidget* viewport = explanation->parentWidget();
+        const QRect place(viewport->mapTo(box, QPoint()), viewport->size());
+        // The whole text is laid out; only what goes past the screen waits for a scroll.
         QVERIFY(explanation->heightForWidth(explanation->width()) <= explanation->height());
-        QCOMPARE(explanation->height() > place.height(), scrolls);  // only then does part of it wait a scroll
-        QVERIFY(box->height() <= box->screen()->availableGeometry().height());
-        if (!grows) {
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            QVERIFY(explanation->fontMetrics().horizontalAdvance(word) <= explanation->width());
+        QCOMPARE(explanation->height() > place.height() || explanation->width() > place.width(), scrolls);
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY(box->height() <= screen.height() && box->width() <= screen.width());
+        if (!taller && !wider) {
             QCOMPARE(place, QRect(96, 96, 484, 79));
             QCOMPARE(box->PushButton1->geometry(), QRect(500, 187, 80, 32));
         }
-        QCOMPARE(box->PushButton1->geometry().bottom(), box->height() - 1 - 20);  // the design margin below OK
+        // OK keeps its design margins to the bottom right corner, below the text.
+        QCOMPARE(box->PushButton1->geometry().bottomRight(), QPoint(box->width() - 21, box->height() - 21));
         QVERIFY(box->PushButton1->geometry().top() > place.bottom());
 
         // A short message after a long one is back to the design size.
