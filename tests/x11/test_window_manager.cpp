@@ -240,6 +240,7 @@ private slots:
         QCOMPARE(menu->objectName(), QStringLiteral("FileMenu"));
         clickAt(menu, menu->actionGeometry(MainMenuBar().item(QStringLiteral("FileMostrailmanuale"))).center());
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow::existing() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(maximised(mainWindow::existing()), 10000);  // maximised as the first one
         about->close();
     }
 };
