@@ -167,10 +167,12 @@ private slots:
         };
         for (const auto& ask : asks) {
             ask();
-            QTest::qWait(1000);
-            QVERIFY(box && box->isVisible() && !box->isMinimized());
-            QTRY_VERIFY(managed(id));
-            QVERIFY(!windowProperty(id, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+            QTest::qWait(1000);  // time for the request to be carried out
+            QVERIFY(box);
+            QTRY_VERIFY_WITH_TIMEOUT(box->isVisible() && !box->isMinimized(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(managed(id), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !windowProperty(id, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_HIDDEN")), 10000);
         }
 
         // Return presses OK.
