@@ -3,12 +3,15 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "shell/app.h"
 #include "shell/core/settings.h"
+#include "shell/menu_bar.h"
 #include "shell/pictures.h"
 #include "shell/single_window.h"
 #include "shell/widgets.h"
@@ -46,25 +49,39 @@ aboutWindow::aboutWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("Informazioni sulla Bruvallina"));
-    setFixedSize(478, 474);
-    Widgets::centreOnMainScreen(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
 
-    ImageWell1 = new QLabel(this);
+    // Where menus belong to each window, this one carries the menu bar too:
+    // with the main window closed, the File commands stay within reach.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+#ifndef Q_OS_MACOS
+    frame->setMenuBar(MainMenuBar().createBar(this));
+#endif
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    content->setFixedSize(478, 474);
+    frame->addWidget(content);
+    layout()->activate();
+    Widgets::centreOnMainScreen(this);
+
+    ImageWell1 = new QLabel(content);
     ImageWell1->setPixmap(Pictures::Ostrevinicon128());
     ImageWell1->setGeometry(20, 20, 128, 128);
     ImageWell1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ImageWell1->setFocusPolicy(Qt::NoFocus);
 
-    Label1 = Widgets::plainLabel(this, {160, 13, 222, 36}, 24);
+    Label1 = Widgets::plainLabel(content, {160, 13, 222, 36}, 24);
     Label1->setText(QStringLiteral("La Bruvallina"));
 
-    Separator1 = Widgets::separator(this, {160, 52, 298, 4});
+    Separator1 = Widgets::separator(content, {160, 52, 298, 4});
 
-    Label2 = Widgets::plainLabel(this, {160, 68, 298, 116});
+    Label2 = Widgets::plainLabel(content, {160, 68, 298, 116});
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setText(
@@ -78,7 +95,7 @@ aboutWindow::aboutWindow()
             })
             .replace(u'\r', u'\n'));
 
-    gui_paypal = new QToolButton(this);
+    gui_paypal = new QToolButton(content);
     gui_paypal->setIcon(QIcon(Pictures::PayPal()));
     gui_paypal->setGeometry(194, 196, 221, 60);
     gui_paypal->setIconSize(QSize(221, 60));
@@ -87,10 +104,10 @@ aboutWindow::aboutWindow()
     gui_paypal->setStyleSheet(QStringLiteral("QToolButton { background: white; border: none; }"));
     connect(gui_paypal, &QToolButton::clicked, this, [this] { gui_paypal_Action(); });
 
-    Label3 = Widgets::plainLabel(this, {20, 268, 162, 20}, 0, true);
+    Label3 = Widgets::plainLabel(content, {20, 268, 162, 20}, 0, true);
     Label3->setText(QStringLiteral("Registro dei cambiamenti"));
 
-    TextArea1 = new QTextEdit(this);
+    TextArea1 = new QTextEdit(content);
     TextArea1->setGeometry(20, 300, 438, 154);
     TextArea1->setAcceptRichText(false);
     TextArea1->setTabChangesFocus(true);
@@ -106,11 +123,15 @@ aboutWindow::aboutWindow()
     Label3->setObjectName(QStringLiteral("Label3"));
     TextArea1->setObjectName(QStringLiteral("TextArea1"));
 
+    for (QWidget* caption : std::initializer_list<QWidget*>{Label2, Label3})
+        Widgets::fitCaption(caption);
+
     Event_Open();
 }
 
 void aboutWindow::Event_Open() {
     Label1->setText(QStringLiteral("La Bruvallina %1.%2").arg(App::MajorVersion()).arg(App::MinorVersion()));
+    Widgets::fitCaption(Label1);
 }
 
 void aboutWindow::gui_paypal_Action() {

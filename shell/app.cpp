@@ -126,6 +126,7 @@ void App::mostraBox(const QString& cosa, const QString& dove, const QString& spi
     messageWindow().gui_doveErrore->setText(dove);
     messageWindow().gui_spiegaErrore->setText(spiega);
     messageWindow().setKind(tipo);
+    messageWindow().fitExplanation();
     messageWindow().show();
     messageWindow().raise();
     messageWindow().activateWindow();

@@ -136,9 +136,11 @@ void MainMenuBar::runEditCommand(const QString& itemName) {
         else if (itemName == u"EditSelectAll")
             control->selectAll();
         else if (itemName == u"EditClear" && !control->isReadOnly()) {
-            if constexpr (std::is_same_v<decltype(control), QLineEdit*>)
-                control->del();
-            else
+            // Only the selection: with none, a one-line field keeps the character after the cursor.
+            if constexpr (std::is_same_v<decltype(control), QLineEdit*>) {
+                if (control->hasSelectedText())
+                    control->del();
+            } else
                 control->textCursor().removeSelectedText();
         }
     };

@@ -23,6 +23,19 @@ public:
         }
         return *s_window;
     }
+    // The same for a window shown only once `opened` has run on it, so that
+    // what its Open event sets (its first page, its state) is there when the
+    // window manager first maps it.
+    template <typename Opened>
+    static Window& instanceShownAfter(Opened&& opened) {
+        if (!s_window) {
+            s_window = new Window();
+            opened(*s_window);
+            if (s_window)
+                s_window->show();
+        }
+        return *s_window;
+    }
     static Window& instance() {
         return instance([](Window&) {});
     }

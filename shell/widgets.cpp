@@ -1,10 +1,16 @@
 #include "shell/widgets.h"
 
+#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QToolButton>
+#include <cstring>
+#if BRUVALLINA_HAVE_XCB
+#include <cstdlib>
+#include <xcb/xcb.h>
+#endif
 
 namespace Widgets {
 
@@ -16,9 +22,18 @@ void setFontSize(QWidget* widget, int size, bool bold) {
     widget->setFont(font);
 }
 
+bool captionFits(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap())
+        return label->heightForWidth(label->width()) <= label->height();
+    return widget->sizeHint().width() <= widget->width();
+}
+
 void fitCaption(QWidget* widget) {
     QFont font = widget->font();
-    while (widget->sizeHint().width() > widget->width() && font.pixelSize() > 10) {
+    // The system font comes in points: count down in pixels all the same.
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(QFontInfo(font).pixelSize());
+    while (!captionFits(widget) && font.pixelSize() > 10) {
         font.setPixelSize(font.pixelSize() - 1);
         widget->setFont(font);
     }
@@ -37,6 +52,28 @@ void fitTextToHeight(QLabel* label, int designSize) {
 void centreOnMainScreen(QWidget* window) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void askForMoveOnlyFrame([[maybe_unused]] QWidget* window) {
+#if BRUVALLINA_HAVE_XCB
+    // Qt's own hints leave every function to the window manager when no
+    // button is asked for, so minimising and closing stay offered.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const char* const name = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!atom)
+        return;
+    enum : uint32_t { Functions = 1, Decorations = 2, FunctionMove = 4, DecorationBorder = 2, DecorationTitle = 8 };
+    const uint32_t hints[5] = {Functions | Decorations, FunctionMove, DecorationBorder | DecorationTitle, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom->atom, atom->atom, 32, 5,
+                        hints);
+    xcb_flush(connection);
+    std::free(atom);
+#endif
 }
 
 QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize, bool bold) {

@@ -18,15 +18,22 @@ namespace Widgets {
 void setFontSize(QWidget* widget, int size, bool bold = false);
 
 // Lowers a fixed caption's font size, down to 10, until the caption fits the
-// width designed for it: the system font here may run wider than the one the
-// window was designed with.
+// place designed for it (its width; its height too for a label that wraps):
+// the system font here may run wider than the one the window was designed with.
 void fitCaption(QWidget* widget);
 // A word-wrapped label whose text changes: the text at the design size when it
 // fits the label's height, else in the largest smaller size that fits.
 void fitTextToHeight(QLabel* label, int designSize);
+// Whether a caption shows whole in its place.
+bool captionFits(const QWidget* widget);
 
 // Places a window at the centre of the main screen.
 void centreOnMainScreen(QWidget* window);
+
+// Asks the window manager for a frame that can only be moved: a title, no
+// close, minimise or maximise button. On X11 only; elsewhere nothing happens.
+// Call it before the window is first shown (from its show event).
+void askForMoveOnlyFrame(QWidget* window);
 
 // A one-line label that never reads its text as rich text.
 QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize = 0, bool bold = false);

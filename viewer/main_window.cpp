@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 #include "shell/app.h"
 #include "shell/core/archive.h"
@@ -18,6 +19,8 @@
 #include "shell/core/preferences.h"
 #include "shell/core/stylesheets.h"
 #include "shell/menu_bar.h"
+#include "shell/message_window.h"
+#include "shell/pictures.h"
 #include "shell/single_window.h"
 #include "shell/widgets.h"
 #include "viewer/decoding/xml.h"
@@ -66,9 +69,15 @@ class mainWindow* mainWindow::existing() {
 }
 
 class mainWindow& mainWindow() {
-    return SingleWindow<class mainWindow>::instance([](class mainWindow& window) {
+    return SingleWindow<class mainWindow>::instanceShownAfter([](class mainWindow& window) {
         window.raiseControlOpenEvents();
         window.Event_Open();
+        // Setting the first page moved the window onto a new native window,
+        // which starts unmaximised: it is handed the state before the window
+        // manager first maps it, since a request made while that is under way
+        // gets lost.
+        if (QWindow* handle = window.windowHandle())
+            handle->setWindowStates(window.windowState());
     });
 }
 
@@ -92,7 +101,7 @@ void mainWindow::Event_Open() {
     App().Log(QStringLiteral("mainWindow.Open - Setto la data nella finestra principale"));
     setWindowTitle(titleFor(App::MajorVersion(), App::MinorVersion(), BuildInfo::buildDate().date()));
     App().Log(QStringLiteral("mainWindow.Open - Chiedo alla finestra di andare in modalità massimizzata"));
-    showMaximized();
+    setWindowState(windowState() | Qt::WindowMaximized);
     // Never more than the screen offers: a small screen keeps the window usable.
     // The minimum is the content's; the menu bar comes on top of it.
     QSize minimum(kMinimumWidth, kMinimumHeight + menuBar()->sizeHint().height());

@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "shell/core/preferences.h"
 #include "shell/file_types.h"
+#include "shell/message_window.h"
 
 // The open-invoice command: the working folder, the file dialog, then the window.
 
@@ -38,6 +39,8 @@ void apriFattura(class mainWindow& window) {
                                        "cartella 'Documenti'\n\nPer selezionare la cartella di lavoro, accedi al "
                                        "menu File -> Preferenze..."),
                         2);
+        // The dialog would cover the warning (and be modal over it): it opens once the warning is read.
+        messageWindow::waitUntilClosed();
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
     const std::optional<QString> chosen =

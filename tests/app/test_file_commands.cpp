@@ -54,11 +54,11 @@ private slots:
 
         class mainWindow& w = mainWindow();
         QSignalSpy loaded(w.HTMLVisore, &QWebEngineView::loadFinished);
+        QTimer::singleShot(100, this, [] { ShownBox::close(); });  // the "no work folder" warning comes first
         choose(QStringLiteral("FileCaricafattura"));
         QVERIFY(loaded.wait(15000));
         QVERIFY(viewText(w.HTMLVisore).contains(QStringLiteral("Dal Menu Srl")));
         QCOMPARE(w.gui_filename->text(), QStringLiteral("menu.xml"));
-        ShownBox::close();  // the "no work folder" warning
 
         choose(QStringLiteral("FileMostrailmanuale"));
         QCOMPARE(w.HTMLVisore->url(), QUrl::fromLocalFile(Paths::resource(QStringLiteral("Manuale/index.htm"))));

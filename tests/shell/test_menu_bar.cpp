@@ -4,7 +4,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextEdit>
 
 #include "shell/app.h"
 #include "shell/file_types.h"
@@ -155,6 +157,63 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), field);
         MainMenuBar().item(QStringLiteral("EditCopy"))->trigger();
         QCOMPARE(ran, QStringList{QStringLiteral("copy")});
+    }
+
+    void deleteRemovesOnlyTheSelection_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("left");
+        for (const char* kind : {"one line", "multi-line", "plain multi-line"}) {
+            QTest::addRow("%s, no selection", kind) << kind << 3 << 3 << "fornitore";
+            QTest::addRow("%s, selection", kind) << kind << 3 << 5 << "fortore";
+            QTest::addRow("%s, no selection at the start", kind) << kind << 0 << 0 << "fornitore";
+        }
+    }
+    void deleteRemovesOnlyTheSelection() {
+        QFETCH(QString, kind);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, left);
+        QMainWindow window;
+        window.setMenuBar(MainMenuBar().createBar(&window));
+        const QString text = QStringLiteral("fornitore");
+        QWidget* control = nullptr;
+        std::function<QString()> shown;
+        if (kind == u"one line") {
+            auto* field = new QLineEdit(text, &window);
+            field->setSelection(from, to - from);
+            if (from == to)
+                field->setCursorPosition(from);
+            control = field;
+            shown = [field] { return field->text(); };
+        } else {
+            auto select = [&](auto* edit) {
+                QTextCursor cursor = edit->textCursor();
+                cursor.setPosition(from);
+                cursor.setPosition(to, QTextCursor::KeepAnchor);
+                edit->setTextCursor(cursor);
+            };
+            if (kind == u"multi-line") {
+                auto* edit = new QTextEdit(&window);
+                edit->setPlainText(text);
+                select(edit);
+                control = edit;
+                shown = [edit] { return edit->toPlainText(); };
+            } else {
+                auto* edit = new QPlainTextEdit(text, &window);
+                select(edit);
+                control = edit;
+                shown = [edit] { return edit->toPlainText(); };
+            }
+        }
+        window.setCentralWidget(control);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        MainMenuBar().item(QStringLiteral("EditClear"))->trigger();
+        QCOMPARE(shown(), left);
     }
 
     void theDialogFilterMatchesBothExtensionsInAnyCase() {

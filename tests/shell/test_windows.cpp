@@ -1,8 +1,12 @@
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -12,6 +16,7 @@
 #include "shell/about_window.h"
 #include "shell/app.h"
 #include "shell/core/paths.h"
+#include "shell/message_window.h"
 #include "shell/pictures.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
@@ -144,6 +149,103 @@ private slots:
         App()._FileAbout_Action();
         QCOMPARE(aboutWindow::existing()->TextArea1->toPlainText(), aboutWindow::changeLog().replace(u'\r', u'\n'));
         aboutWindow::existing()->close();
+    }
+
+    // Every caption shows whole in its place: one line within its width, a
+    // wrapping text within its height.
+    void fixedCaptionsShowWhole_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("about") << QStringLiteral("about");
+        QTest::newRow("message") << QStringLiteral("message");
+    }
+    void fixedCaptionsShowWhole() {
+        QFETCH(QString, window);
+        QWidget* shown = nullptr;
+        if (window == u"about") {
+            App()._FileAbout_Action();
+            shown = aboutWindow::existing();
+        } else {
+            App().mostraBox(QStringLiteral("Impossibile connettersi al database"),
+                            QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"), QStringLiteral("x"),
+                            3);
+            shown = messageWindow::existing();
+        }
+        QVERIFY(shown);
+        QStringList cut;
+        for (QWidget* control : shown->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(control);
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            if (!(label && !label->text().isEmpty()) && !(button && !button->text().isEmpty()))
+                continue;
+            const bool fits = label && label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                         : control->sizeHint().width() <= control->width();
+            if (!fits)
+                cut << control->objectName();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
+        if (auto* about = aboutWindow::existing())
+            about->close();
+    }
+
+    void aLongExplanationGrowsTheBoxAndAShortOneKeepsItsDesign_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taller");
+        QTest::addColumn<bool>("wider");
+        QTest::addColumn<bool>("scrolls");
+        const QString noWorkFolder = QStringLiteral(
+            "Non avendo specificato alcuna cartella di lavoro, viene selezionata la cartella 'Documenti'\n\nPer "
+            "selezionare la cartella di lavoro, accedi al menu File -> Preferenze...");
+        const QString longName = QStringLiteral("Non riesco a caricare la fattura ") + QString(50, u'A') +
+                                 QStringLiteral(
+                                     ".xml.p7m\n\nErrore XML: Il documento dichiara delle entità nella DTD, che "
+                                     "una fattura elettronica non usa: non viene letto");
+        QTest::newRow("one line") << QStringLiteral("Non riesco a salvare le preferenze") << false << false << false;
+        QTest::newRow("no work folder") << noWorkFolder << true << false << false;
+        QTest::newRow("beyond the screen") << (noWorkFolder + u'\n').repeated(30) << true << false << true;
+        QTest::newRow("a file name longer than the line") << longName << true << true << false;
+        QTest::newRow("a word wider than the screen") << QString(400, u'W') << false << true << true;
+    }
+    void aLongExplanationGrowsTheBoxAndAShortOneKeepsItsDesign() {
+        QFETCH(QString, text);
+        QFETCH(bool, taller);
+        QFETCH(bool, wider);
+        QFETCH(bool, scrolls);
+        App().mostraBox(QStringLiteral("Attenzione"), QStringLiteral("Locazione: Test"), text, 2);
+        class messageWindow* box = messageWindow::existing();
+        QLabel* explanation = box->gui_spiegaErrore;
+        QCOMPARE(box->height() > 239, taller);
+        QCOMPARE(box->width() > 600, wider);
+        QCOMPARE(explanation->mapTo(box, QPoint()), QPoint(96, 96));
+        QWidget* viewport = explanation->parentWidget();
+        const QRect place(viewport->mapTo(box, QPoint()), viewport->size());
+        // The whole text is laid out; only what goes past the screen waits for a scroll.
+        QVERIFY(explanation->heightForWidth(explanation->width()) <= explanation->height());
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            QVERIFY(explanation->fontMetrics().horizontalAdvance(word) <= explanation->width());
+        QCOMPARE(explanation->height() > place.height() || explanation->width() > place.width(), scrolls);
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY(box->height() <= screen.height() && box->width() <= screen.width());
+        if (!taller && !wider) {
+            QCOMPARE(place, QRect(96, 96, 484, 79));
+            QCOMPARE(box->PushButton1->geometry(), QRect(500, 187, 80, 32));
+        }
+        // OK keeps its design margins to the bottom right corner, below the text.
+        QCOMPARE(box->PushButton1->geometry().bottomRight(), QPoint(box->width() - 21, box->height() - 21));
+        QVERIFY(box->PushButton1->geometry().top() > place.bottom());
+
+        // A short message after a long one is back to the design size.
+        App().mostraBox(QStringLiteral("Attenzione"), QString(), QStringLiteral("breve"), 2);
+        QCOMPARE(box->size(), QSize(600, 239));
+    }
+
+    void onlyOkClosesTheBox() {
+        App().mostraBox(QStringLiteral("x"), QString(), QString(), 3);
+        QPointer<class messageWindow> window = messageWindow::existing();
+        QVERIFY(!window->close());  // a close from the window manager or the program
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(window->isVisible());
+        window->PushButton1->click();
+        QTRY_VERIFY(window.isNull());
     }
 
     void donationButtonOpensThePageAndLeavesTheWindow() {

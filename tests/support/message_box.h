@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 #include "shell/message_window.h"
@@ -27,7 +28,7 @@ struct ShownBox {
 
     static void close() {
         if (class messageWindow* window = messageWindow::existing())
-            window->close();
+            window->PushButton1->click();  // the one way it closes
         QCoreApplication::processEvents();
     }
 };

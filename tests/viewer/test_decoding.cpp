@@ -292,30 +292,73 @@ private slots:
         QCOMPARE(run.rebuilt, expected.ToString());
     }
 
-    void externalEntitiesStayOutside_data() {
+    // Invoices carry no entity declarations; any one refuses the file as not
+    // readable, on both branches and in both variants, and nothing of an
+    // external entity gets in. A DOCTYPE without entities stays accepted.
+    void declaredEntitiesRefuseTheFile_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enveloped");
-        QTest::newRow("xml") << QStringLiteral("ostile.xml") << false;
-        QTest::newRow("envelope") << QStringLiteral("ostile.p7m") << true;
+        QTest::addColumn<QByteArray>("doctype");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray secret = m_dir->filePath(QStringLiteral("segreto.txt")).toUtf8();
+        QByteArray nested = "<!ENTITY l0 \"lol\">";
+        for (int i = 1; i < 10; ++i)
+            nested += "<!ENTITY l" + QByteArray::number(i) + " \"" +
+                      ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        const struct {
+            const char* form;
+            QByteArray subset;
+            QByteArray text;
+            bool accepted;
+        } forms[] = {
+            {"flat repetition", "[<!ENTITY e \"" + QByteArray(1000, 'x') + "\">]", QByteArray("&e;").repeated(2000),
+             false},
+            {"nested", "[" + nested + "]", "&l9;", false},
+            {"parameter entity", "[<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]", "&e;", false},
+            {"external entity", "[<!ENTITY x SYSTEM \"file://" + secret + "\">]", "&x;", false},
+            {"no entity", "[<!ELEMENT Descrizione (#PCDATA)>]", "Caffè", true},
+        };
+        for (const auto& form : forms) {
+            const QByteArray doctype = "\n<!DOCTYPE p:FatturaElettronica " + form.subset + ">";
+            QTest::addRow("xml, %s", form.form)
+                << QStringLiteral("ostile.xml") << false << doctype << form.text << form.accepted;
+            QTest::addRow("envelope, %s", form.form)
+                << QStringLiteral("ostile.p7m") << true << doctype << form.text << form.accepted;
+        }
     }
-    void externalEntitiesStayOutside() {
+    void declaredEntitiesRefuseTheFile() {
         QFETCH(QString, name);
         QFETCH(bool, enveloped);
-        const QString secret = place(QStringLiteral("segreto.txt"), Entry::File, "TOPSECRET");
+        QFETCH(QByteArray, doctype);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        place(QStringLiteral("segreto.txt"), Entry::File, "TOPSECRET");
         Fixtures::Invoice wanted;
-        wanted.declaration +=
-            "\n<!DOCTYPE p:FatturaElettronica [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]>";
-        wanted.supplier = "&x;";
-        wanted.description = "&x;";
+        wanted.declaration += doctype;
+        wanted.supplier = text;
+        wanted.description = text;
         const QByteArray hostile = Fixtures::invoice(wanted);
         const Run run = decodeBoth(place(name, Entry::File, enveloped ? Fixtures::signedDer(hostile) : hostile));
-        QVERIFY(run.shown.document);
-        QVERIFY(!run.shown.document->ToString().contains(u"TOPSECRET"));
-        QVERIFY(!run.rebuilt.isEmpty());
-        QVERIFY(!run.rebuilt.contains(u"TOPSECRET"));
-        XmlDocument again;
-        again.LoadXml(run.rebuilt);
-        QVERIFY(!descriptionOf(again).contains(u"TOPSECRET"));
+
+        if (accepted) {
+            QCOMPARE(run.shown.outcome, enveloped ? DecodeOutcome::EnvelopeInvoice : DecodeOutcome::XmlInvoice);
+            QVERIFY(run.shown.document);
+            QVERIFY(run.rebuilt.contains(u"Caffè"));
+            return;
+        }
+        QCOMPARE(run.shown.outcome, enveloped ? DecodeOutcome::ContentNotXml : DecodeOutcome::XmlUnreadable);
+        QVERIFY(!run.shown.document);
+        QCOMPARE(run.rebuilt, kCannotLoad);
+        if (enveloped) {
+            // The parser's message says why, and so does the rebuild's log line.
+            QVERIFY2(run.shown.parserMessage.startsWith(QStringLiteral("Il documento dichiara delle entità")),
+                     qPrintable(run.shown.parserMessage));
+            QVERIFY2(run.rebuildLog.last().contains(QStringLiteral("ERRORE XML: Il documento dichiara delle entità")),
+                     qPrintable(run.rebuildLog.last()));
+        }
+        for (const QString& line : run.shownLog + run.rebuildLog)
+            QVERIFY(!line.contains(u"TOPSECRET"));
     }
 
     void nothingLeaks() {

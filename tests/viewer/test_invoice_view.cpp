@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "shell/app.h"
@@ -225,16 +226,23 @@ private slots:
         QCOMPARE(w.gui_filename->text(), QString());
         QVERIFY(viewText(w.HTMLVisore).contains(QStringLiteral("Aperta Srl")));
 
-        // No work folder: a warning, and the dialog starts in Documents.
+        // No work folder: a warning, and once it is closed the dialog opens in
+        // Documents (opened with the warning, it would cover it).
         ShownBox::close();
         PreferencesModule::Preferences().Set(QStringLiteral("dirLavoro"), QString());
+        bool warningOpenWithDialog = true;
         mainWindow::setFileChooser([&](const QString&, const QString& f, const QString&) {
             start = f;
-            box = ShownBox::current();  // already on screen while the dialog is open
+            warningOpenWithDialog = ShownBox::current().open;
             return std::optional<QString>(writeFile(QStringLiteral("scelta.xml"), invoiceOf("Scelta Srl")));
+        });
+        QTimer::singleShot(100, this, [&] {
+            box = ShownBox::current();
+            ShownBox::close();  // the user reads it and presses OK
         });
         QSignalSpy loaded(w.HTMLVisore, &QWebEngineView::loadFinished);
         w.gui_caricaftt->click();
+        QVERIFY(!warningOpenWithDialog);
         QCOMPARE(start, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         QCOMPARE(box.cosa, QStringLiteral("Attenzione"));
         QCOMPARE(box.dove, QStringLiteral("Locazione: App.FileCaricafattura"));

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 #include "support/guiless_test_main.h"
 #include "viewer/decoding/xml.h"
@@ -123,18 +124,78 @@ private slots:
         QCOMPARE(XmlDocument().Transform(kCopyNames), QString());
     }
 
+    // A DTD may name the root or declare elements, never an entity: one entity
+    // repeated is enough to turn a small file into pages of gigabytes.
+    void declaredEntitiesAreRefused_data() {
+        QTest::addColumn<QByteArray>("doctype");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray flat = QByteArray("&e;").repeated(5000);
+        QByteArray nested = "<!ENTITY l0 \"lol\">";
+        for (int i = 1; i < 10; ++i)
+            nested += "<!ENTITY l" + QByteArray::number(i) + " \"" +
+                      ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        QTest::newRow("flat repetition") << "<!DOCTYPE a [<!ENTITY e \"" + QByteArray(200, 'x') + "\">]>" << flat
+                                         << false;
+        QTest::newRow("nested") << "<!DOCTYPE a [" + nested + "]>" << QByteArray("&l9;") << false;
+        QTest::newRow("parameter entity")
+            << QByteArray("<!DOCTYPE a [<!ENTITY % p \"<!ELEMENT a ANY>\"> %p;]>") << QByteArray("x") << false;
+        QTest::newRow("parameter entity declaring another")
+            << QByteArray("<!DOCTYPE a [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]>") << QByteArray("&e;&e;") << false;
+        QTest::newRow("declared, never used")
+            << QByteArray("<!DOCTYPE a [<!ENTITY e \"x\">]>") << QByteArray("x") << false;
+        QTest::newRow("unparsed") << QByteArray(
+                                         "<!DOCTYPE a [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" "
+                                         "NDATA n>]>")
+                                  << QByteArray("x") << false;
+        QTest::newRow("doctype alone") << QByteArray("<!DOCTYPE a>") << QByteArray("x &amp; y") << true;
+        QTest::newRow("external subset, not read")
+            << QByteArray("<!DOCTYPE a SYSTEM \"fattura.dtd\">") << QByteArray("x") << true;
+        QTest::newRow("element declarations")
+            << QByteArray("<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ATTLIST a v CDATA #IMPLIED>]>") << QByteArray("x")
+            << true;
+    }
+    void declaredEntitiesAreRefused() {
+        QFETCH(QByteArray, doctype);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        const QByteArray bytes = "<?xml version=\"1.0\"?>\n" + doctype + "\n<a>" + body + "</a>";
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("f.xml"), bytes);
+        // Bytes, text and file alike.
+        const QList<std::function<void(XmlDocument&)>> loads = {
+            [&](XmlDocument& doc) { doc.LoadXml(bytes); },
+            [&](XmlDocument& doc) { doc.LoadXml(QString::fromUtf8(bytes)); },
+            [&](XmlDocument& doc) { doc.LoadXmlFile(path); },
+        };
+        for (const auto& load : loads) {
+            XmlDocument doc;
+            try {
+                load(doc);
+                QVERIFY2(accepted, "an entity declaration was accepted");
+                QVERIFY(doc.DocumentElement().Value().size() < 100);
+            } catch (const XmlException& e) {
+                QVERIFY2(!accepted, qPrintable(e.Message()));
+                QVERIFY2(e.Message().contains(QStringLiteral("dichiara delle entità")), qPrintable(e.Message()));
+                QVERIFY(!doc.isLoaded());
+            }
+        }
+    }
+
     void externalEntitiesAndFilesNeverLeak() {
         QTemporaryDir dir;
         const QString secret = writeFile(dir, QStringLiteral("secret.txt"), "TOPSECRET");
         const QByteArray hostile = "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" +
                                    secret.toUtf8() + "\">]>\n<a><Denominazione>&x;</Denominazione></a>";
         XmlDocument doc;
-        doc.LoadXml(hostile);
-        QVERIFY(!doc.ToString().contains(QStringLiteral("TOPSECRET")));
-        QVERIFY(!doc.Transform(kCopyNames).contains(QStringLiteral("TOPSECRET")));
-        const XmlNodeList texts = doc.DocumentElement().Xql(QStringLiteral("//text()"));
-        for (int i = 0; i < texts.Length(); ++i)
-            QVERIFY(!texts.Item(i).Value().contains(QStringLiteral("TOPSECRET")));
+        try {
+            doc.LoadXml(hostile);  // refused, as every declared entity
+            QFAIL("an entity declaration was accepted");
+        } catch (const XmlException& e) {
+            QVERIFY(!e.Message().contains(QStringLiteral("TOPSECRET")));
+        }
+        QVERIFY(!doc.isLoaded());
+        doc.LoadXml(kInvoice);
 
         // A stylesheet may read no file either.
         const QByteArray reader =

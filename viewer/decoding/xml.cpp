@@ -72,17 +72,42 @@ private:
 
 std::shared_ptr<xmlDoc> adopt(xmlDocPtr doc) { return std::shared_ptr<xmlDoc>(doc, xmlFreeDoc); }
 
+// Invoices declare no entities. A declared one is refused as soon as the
+// parser meets it: its references stay in the tree and are expanded again at
+// every read, so one entity repeated a few thousand times turns a small file
+// into pages of gigabytes. Parameter and unparsed entities likewise.
+const char* const kEntityRefused =
+    "Il documento dichiara delle entità nella DTD, che una fattura elettronica non usa: non viene letto";
+
+void refuseEntities(void* parser) {
+    auto* context = static_cast<xmlParserCtxtPtr>(parser);
+    *static_cast<bool*>(context->_private) = true;
+    xmlStopParser(context);
+}
+void refuseEntity(void* parser, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    refuseEntities(parser);
+}
+void refuseUnparsedEntity(void* parser, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+    refuseEntities(parser);
+}
+
 std::shared_ptr<xmlDoc> parse(const char* data, qsizetype size, const char* encoding) {
     initialise();
     ErrorCapture errors;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         throw XmlException(QStringLiteral("Out of memory"));
+    bool entityDeclared = false;
+    context->_private = &entityDeclared;
+    context->sax->entityDecl = refuseEntity;
+    context->sax->unparsedEntityDecl = refuseUnparsedEntity;
     xmlDocPtr doc = nullptr;
     if (size > 0 && size <= INT_MAX)
         doc = xmlCtxtReadMemory(context, data, int(size), nullptr, encoding, kParseOptions);
-    const bool wellFormed = doc && context->wellFormed;
-    const QString message = wellFormed ? QString() : errors.message(context);
+    const bool wellFormed = doc && context->wellFormed && !entityDeclared;
+    const QString message = entityDeclared ? QString::fromUtf8(kEntityRefused)
+                            : wellFormed   ? QString()
+                                           : errors.message(context);
     xmlFreeParserCtxt(context);
     if (!wellFormed) {
         if (doc)
