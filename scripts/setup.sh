@@ -13,6 +13,7 @@ packages=(
   libxml2-dev libxslt1-dev libssl-dev libsqlite3-dev
   xvfb xauth fonts-dejavu-core
   valgrind
+  poppler-utils
 )
 
 missing=()
