@@ -2,11 +2,13 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
@@ -21,8 +23,28 @@
 #include "shell/message_window.h"
 
 struct App::TemporaryFolder {
-    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/bruvallina-XXXXXX")};
+    explicit TemporaryFolder(const QString& parent) : dir(parent + QStringLiteral("/bruvallina-XXXXXX")) {}
+    QTemporaryDir dir;
 };
+
+namespace {
+
+// Where the private temporary folder may go, in order. TMPDIR may name a
+// folder that is gone (the system's temporary path is then empty, and the
+// folder would land at the root): the system's own folder and the user's
+// cache folder take its place.
+QStringList temporaryParents() {
+    QStringList parents;
+    for (const QString& folder : {QDir::tempPath(), QStringLiteral("/tmp")})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            parents << folder;
+    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        !cache.isEmpty() && QDir().mkpath(cache))
+        parents << cache;
+    return parents;
+}
+
+}  // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("bruvallina"));
@@ -196,6 +218,11 @@ const QByteArray& App::kFoglioDiStileXSL_assoSoftware() {
 
 QString App::temporaryFolder() {
     if (!m_temporary)
-        m_temporary = std::make_unique<TemporaryFolder>();
-    return m_temporary->dir.path();
+        for (const QString& parent : temporaryParents()) {
+            if (auto folder = std::make_unique<TemporaryFolder>(parent); folder->dir.isValid()) {
+                m_temporary = std::move(folder);
+                break;
+            }
+        }
+    return m_temporary ? m_temporary->dir.path() : QString();
 }

@@ -100,6 +100,9 @@ private:
     // The lists act on the row under the pointer when their handler runs.
     static int rowUnderPointer(const Listbox* list);
     QWidget* m_content = nullptr;
+    // Name and extension of the invoice the view shows; empty with the manual.
+    QString m_shownName;
+    QString m_shownType;
 
     Anchors* m_anchors = nullptr;
 };
