@@ -27,25 +27,6 @@ struct App::TemporaryFolder {
     QTemporaryDir dir;
 };
 
-namespace {
-
-// Where the private temporary folder may go, in order. TMPDIR may name a
-// folder that is gone (the system's temporary path is then empty, and the
-// folder would land at the root): the system's own folder and the user's
-// cache folder take its place.
-QStringList temporaryParents() {
-    QStringList parents;
-    for (const QString& folder : {QDir::tempPath(), QStringLiteral("/tmp")})
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            parents << folder;
-    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        !cache.isEmpty() && QDir().mkpath(cache))
-        parents << cache;
-    return parents;
-}
-
-}  // namespace
-
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("bruvallina"));
     setApplicationVersion(QStringLiteral("%1.%2").arg(MajorVersion()).arg(MinorVersion()));
@@ -217,12 +198,21 @@ const QByteArray& App::kFoglioDiStileXSL_assoSoftware() {
 }
 
 QString App::temporaryFolder() {
-    if (!m_temporary)
-        for (const QString& parent : temporaryParents()) {
-            if (auto folder = std::make_unique<TemporaryFolder>(parent); folder->dir.isValid()) {
-                m_temporary = std::move(folder);
-                break;
-            }
-        }
+    // TMPDIR may name a folder that is gone (the system's temporary path is
+    // then empty, and the folder would land at the root): the system's own
+    // folder and then the user's cache folder take its place.
+    const auto makeIn = [this](const QString& parent) {
+        if (parent.isEmpty() || !QFileInfo(parent).isDir())
+            return false;
+        auto folder = std::make_unique<TemporaryFolder>(parent);
+        if (folder->dir.isValid())
+            m_temporary = std::move(folder);
+        return m_temporary != nullptr;
+    };
+    if (!m_temporary && !makeIn(QDir::tempPath()) && !makeIn(QStringLiteral("/tmp"))) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        if (!cache.isEmpty() && QDir().mkpath(cache))
+            makeIn(cache);
+    }
     return m_temporary ? m_temporary->dir.path() : QString();
 }
