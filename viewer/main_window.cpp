@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -92,9 +93,11 @@ bool showPage(class mainWindow& window, const QString& html, const QString& base
         return true;
     window.mostraManuale();
     App().Log(place + QStringLiteral(" - Non riesco a scrivere la pagina ") + baseFile + QStringLiteral(": ") + error);
-    App().mostraBox(
-        QStringLiteral("Eccezione sollevata!"), QStringLiteral("Locazione:") + place,
-        QStringLiteral("Non riesco a scrivere la pagina della fattura nella cartella temporanea:\n") + error, 3);
+    App().mostraBox(QStringLiteral("Eccezione sollevata!"), QStringLiteral("Locazione:") + place,
+                    QStringLiteral("Non riesco a scrivere la pagina della fattura nella cartella temporanea") +
+                        (baseFile.isEmpty() ? QString() : u' ' + QFileInfo(baseFile).absolutePath()) +
+                        QStringLiteral(":\n") + error,
+                    3);
     return false;
 }
 

@@ -230,7 +230,8 @@ private slots:
         QCOMPARE(box.cosa, QStringLiteral("Eccezione sollevata!"));
         QCOMPARE(box.dove, dove);
         QVERIFY2(box.spiega.startsWith(
-                     QStringLiteral("Non riesco a scrivere la pagina della fattura nella cartella temporanea:\n")),
+                     QStringLiteral("Non riesco a scrivere la pagina della fattura nella cartella temporanea ") +
+                     temporary + QStringLiteral(":\n")),
                  qPrintable(box.spiega));
         // At rest: neither the invoice before nor the new one, and nothing to print.
         QCOMPARE(w.HTMLVisore->url(), manual());
