@@ -206,7 +206,7 @@ void HTMLViewer::fitToWidth() {
         const double needed = measures.at(0).toDouble();
         const double height = measures.at(1).toDouble();
         const double bar = measures.at(2).toDouble() * zoomFactor();  // scroll bars do not zoom
-        if (needed <= 0)
+        if (needed <= 0 || width() <= 0)
             return;
         double zoom = std::min(1.0, width() / needed);
         if (height * zoom > this->height())  // a vertical scroll bar takes its share
