@@ -85,7 +85,8 @@ const QString kPrintStyle = QStringLiteral(
     "(function (left, right, paper) {"
     "  %1"
     "  var root = document.documentElement;"
-    "  var zoom = Math.min(1, Math.floor((paper - left - right) * 96 / 72 / narrowest() * 1000) / 1000);"
+    "  var zoom = Math.floor((paper - left - right) * 96 / 72 / narrowest() * 1000) / 1000;"
+    "  zoom = Math.max(0.1, Math.min(1, zoom));"
     "  var style = document.getElementById('bruvallina-print');"
     "  if (!style) {"
     "    style = document.createElement('style');"
@@ -102,19 +103,19 @@ const QString kPrintStyle = QStringLiteral(
 // orientation and top and bottom margins, no side margins (the print style
 // keeps them). With side margins Qt paints each page magnified to the paper's
 // width, which cuts the right columns and the foot of every page.
+// The printer's margins in points; a printer set to the whole sheet has none.
+QMarginsF marginsOf(const QPageLayout& wanted) {
+    return wanted.mode() == QPageLayout::FullPageMode ? QMarginsF() : wanted.margins(QPageLayout::Point);
+}
+
 QPageLayout printLayout(const QPageLayout& wanted) {
     QPageLayout layout = wanted;
     layout.setUnits(QPageLayout::Point);
     layout.setMode(QPageLayout::StandardMode);
     layout.setMinimumMargins(QMarginsF());
-    const QMarginsF margins =
-        wanted.mode() == QPageLayout::FullPageMode ? QMarginsF() : wanted.margins(QPageLayout::Point);
+    const QMarginsF margins = marginsOf(wanted);
     layout.setMargins(QMarginsF(0, margins.top(), 0, margins.bottom()));
     return layout;
-}
-
-QMarginsF sideMargins(const QPageLayout& wanted) {
-    return wanted.mode() == QPageLayout::FullPageMode ? QMarginsF() : wanted.margins(QPageLayout::Point);
 }
 
 }  // namespace
@@ -189,7 +190,7 @@ void HTMLViewer::resizeEvent(QResizeEvent* event) {
         fitToWidth();
 }
 
-void HTMLViewer::measure(const QString& script, std::function<void(const QVariant&)> then) {
+void HTMLViewer::runScript(const QString& script, std::function<void(const QVariant&)> then) {
     // The view may be gone when the answer comes.
     QPointer<HTMLViewer> self(this);
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, then](const QVariant& result) {
@@ -199,7 +200,7 @@ void HTMLViewer::measure(const QString& script, std::function<void(const QVarian
 }
 
 void HTMLViewer::fitToWidth() {
-    measure(kFitMeasures, [this](const QVariant& result) {
+    runScript(kFitMeasures, [this](const QVariant& result) {
         const QVariantList measures = result.toList();
         if (!m_fitsWidth || measures.size() != 3)
             return;
@@ -237,14 +238,14 @@ bool HTMLViewer::printTo(std::unique_ptr<QPrinter> printer, PrintRoute route) {
     m_printer = std::move(printer);
     const QPageLayout wanted = m_printer->pageLayout();
     const QPageLayout layout = printLayout(wanted);
-    const QMarginsF sides = sideMargins(wanted);
+    const QMarginsF sides = marginsOf(wanted);
     const QString style = kPrintStyle.arg(kNarrowest)
                               .arg(sides.left())
                               .arg(sides.right())
                               .arg(wanted.fullRect(QPageLayout::Point).width());
     const bool pdfFile = route == PrintRoute::Auto && m_printer->outputFormat() == QPrinter::PdfFormat &&
                          !m_printer->outputFileName().isEmpty();
-    measure(style, [this, layout, pdfFile](const QVariant&) {
+    runScript(style, [this, layout, pdfFile](const QVariant&) {
         if (pdfFile) {
             page()->printToPdf(m_printer->outputFileName(), layout, m_printer->pageRanges());
             return;
