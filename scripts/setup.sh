@@ -14,6 +14,7 @@ packages=(
   libxcb1-dev
   xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
   valgrind clang-format
+  poppler-utils
 )
 
 missing=()

@@ -2,11 +2,13 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
@@ -22,7 +24,8 @@
 #include "shell/message_window.h"
 
 struct App::TemporaryFolder {
-    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/bruvallina-XXXXXX")};
+    explicit TemporaryFolder(const QString& parent) : dir(parent + QStringLiteral("/bruvallina-XXXXXX")) {}
+    QTemporaryDir dir;
 };
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
@@ -183,7 +186,21 @@ const QByteArray& App::kFoglioDiStileXSL_ministeriale() { return Stylesheets::te
 const QByteArray& App::kFoglioDiStileXSL_assoSoftware() { return Stylesheets::text(Stylesheets::Kind::AssoSoftware); }
 
 QString App::temporaryFolder() {
-    if (!m_temporary)
-        m_temporary = std::make_unique<TemporaryFolder>();
-    return m_temporary->dir.path();
+    // TMPDIR may name a folder that is gone (the system's temporary path is
+    // then empty, and the folder would land at the root): the system's own
+    // folder and then the user's cache folder take its place.
+    const auto makeIn = [this](const QString& parent) {
+        if (parent.isEmpty() || !QFileInfo(parent).isDir())
+            return false;
+        auto folder = std::make_unique<TemporaryFolder>(parent);
+        if (folder->dir.isValid())
+            m_temporary = std::move(folder);
+        return m_temporary != nullptr;
+    };
+    if (!m_temporary && !makeIn(QDir::tempPath()) && !makeIn(QStringLiteral("/tmp"))) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        if (!cache.isEmpty() && QDir().mkpath(cache))
+            makeIn(cache);
+    }
+    return m_temporary ? m_temporary->dir.path() : QString();
 }

@@ -73,7 +73,8 @@ public:
     static const QByteArray& kFoglioDiStileXSL_ministeriale();
     static const QByteArray& kFoglioDiStileXSL_assoSoftware();
 
-    // A private folder for rendered pages, removed when the program ends.
+    // A private folder for rendered pages, removed when the program ends;
+    // empty when no temporary folder can take one.
     QString temporaryFolder();
 
     LogFile& logFile() { return *m_log; }

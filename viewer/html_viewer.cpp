@@ -2,14 +2,19 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QPageRanges>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <algorithm>
+#include <cmath>
 
 #include "shell/menu_bar.h"
 
@@ -43,6 +48,76 @@ protected:
     }
 };
 
+// The width, in CSS pixels, of the page's narrowest layout: what the page
+// needs before anything runs off its right edge. Measured without a paint in
+// between, so the page never shows the trial layout.
+const QString kNarrowest = QStringLiteral(
+    "function narrowest() {"
+    "  var root = document.documentElement;"
+    "  var width = root.style.getPropertyValue('width'), priority = root.style.getPropertyPriority('width');"
+    "  root.style.setProperty('width', 'min-content', 'important');"
+    "  var needed = root.getBoundingClientRect().width;"
+    "  if (width) root.style.setProperty('width', width, priority); else root.style.removeProperty('width');"
+    "  return needed;"
+    "}");
+
+// What fitting the page to the view needs: its narrowest width, its height
+// and the width of a scroll bar, all in CSS pixels at the present zoom.
+const QString kFitMeasures =
+    QStringLiteral(
+        "(function () {"
+        "  %1"
+        "  if (!document.body) return null;"
+        "  var probe = document.createElement('div');"
+        "  probe.style.cssText = 'position:absolute;left:0;top:0;width:100px;height:100px;overflow:scroll;"
+        "visibility:hidden';"
+        "  document.body.appendChild(probe);"
+        "  var bar = probe.offsetWidth - probe.clientWidth;"
+        "  probe.remove();"
+        "  return [narrowest(), document.documentElement.scrollHeight, bar];"
+        "})()")
+        .arg(kNarrowest);
+
+// A print style that puts the side margins into the page and scales the page
+// down to the width left between them (arguments in points: the margins and
+// the paper's width).
+const QString kPrintStyle = QStringLiteral(
+    "(function (left, right, paper) {"
+    "  %1"
+    "  var root = document.documentElement;"
+    "  var zoom = Math.floor((paper - left - right) * 96 / 72 / narrowest() * 1000) / 1000;"
+    "  zoom = Math.max(0.1, Math.min(1, zoom));"
+    "  var style = document.getElementById('bruvallina-print');"
+    "  if (!style) {"
+    "    style = document.createElement('style');"
+    "    style.id = 'bruvallina-print';"
+    "    style.media = 'print';"
+    "    (document.head || root).appendChild(style);"
+    "  }"
+    "  style.textContent = 'html { padding-left: ' + left + 'pt !important; padding-right: ' + right +"
+    "    'pt !important; } body { zoom: ' + zoom + ' !important; }';"
+    "  return zoom;"
+    "})(%2, %3, %4)");
+
+// The layout handed to the web engine for printing: the printer's paper,
+// orientation and top and bottom margins, no side margins (the print style
+// keeps them). With side margins Qt paints each page magnified to the paper's
+// width, which cuts the right columns and the foot of every page.
+// The printer's margins in points; a printer set to the whole sheet has none.
+QMarginsF marginsOf(const QPageLayout& wanted) {
+    return wanted.mode() == QPageLayout::FullPageMode ? QMarginsF() : wanted.margins(QPageLayout::Point);
+}
+
+QPageLayout printLayout(const QPageLayout& wanted) {
+    QPageLayout layout = wanted;
+    layout.setUnits(QPageLayout::Point);
+    layout.setMode(QPageLayout::StandardMode);
+    layout.setMinimumMargins(QMarginsF());
+    const QMarginsF margins = marginsOf(wanted);
+    layout.setMargins(QMarginsF(0, margins.top(), 0, margins.bottom()));
+    return layout;
+}
+
 }  // namespace
 
 HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent) {
@@ -61,6 +136,13 @@ HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+    // A file written by the page's own PDF output ends as a print does.
+    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString&, bool success) { emit printFinished(success); });
+    connect(this, &QWebEngineView::loadFinished, this, [this] {
+        if (m_fitsWidth)
+            fitToWidth();
+    });
     MainMenuBar().bindToControl(this, QStringLiteral("EditClear"), [this] { _EditClear_Action(); });
     MainMenuBar().bindToControl(this, QStringLiteral("EditCopy"), [this] { _EditCopy_Action(); });
     MainMenuBar().bindToControl(this, QStringLiteral("EditCut"), [this] { _EditCut_Action(); });
@@ -73,9 +155,14 @@ HTMLViewer::~HTMLViewer() {
     delete page();
 }
 
-void HTMLViewer::LoadPage(const QString& file) { setUrl(QUrl::fromLocalFile(file)); }
+void HTMLViewer::LoadPage(const QString& file) {
+    // The manual is written for the view's width: always at its own size.
+    m_fitsWidth = false;
+    setZoomFactor(1.0);
+    setUrl(QUrl::fromLocalFile(file));
+}
 
-void HTMLViewer::LoadPage(const QString& html, const QString& baseFile) {
+bool HTMLViewer::LoadPage(const QString& html, const QString& baseFile, QString* error) {
     // Each rendering brings its own file; the one before is of no more use.
     if (!m_lastRendered.isEmpty() && m_lastRendered != baseFile)
         QFile::remove(m_lastRendered);
@@ -83,10 +170,52 @@ void HTMLViewer::LoadPage(const QString& html, const QString& baseFile) {
 
     QSaveFile out(baseFile);
     const QByteArray bytes = html.toUtf8();
-    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size() && out.commit())
-        setUrl(QUrl::fromLocalFile(baseFile));
-    else
-        setHtml(QStringLiteral("<p>Non riesco a scrivere la pagina nella cartella temporanea.</p>"));
+    if (baseFile.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        out.write(bytes) != bytes.size() || !out.commit()) {
+        // Showing the page some other way is no way out: a text this large
+        // cannot travel as a string, and the caller must know it is not shown.
+        if (error)
+            *error = baseFile.isEmpty() ? QStringLiteral("nessuna cartella temporanea disponibile") : out.errorString();
+        return false;
+    }
+    // Until the new page has been measured it keeps the zoom of the one before.
+    m_fitsWidth = true;
+    setUrl(QUrl::fromLocalFile(baseFile));
+    return true;
+}
+
+void HTMLViewer::resizeEvent(QResizeEvent* event) {
+    QWebEngineView::resizeEvent(event);
+    if (m_fitsWidth)
+        fitToWidth();
+}
+
+void HTMLViewer::runScript(const QString& script, std::function<void(const QVariant&)> then) {
+    // The view may be gone when the answer comes.
+    QPointer<HTMLViewer> self(this);
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, then](const QVariant& result) {
+        if (self)
+            then(result);
+    });
+}
+
+void HTMLViewer::fitToWidth() {
+    runScript(kFitMeasures, [this](const QVariant& result) {
+        const QVariantList measures = result.toList();
+        if (!m_fitsWidth || measures.size() != 3)
+            return;
+        const double needed = measures.at(0).toDouble();
+        const double height = measures.at(1).toDouble();
+        const double bar = measures.at(2).toDouble() * zoomFactor();  // scroll bars do not zoom
+        if (needed <= 0 || width() <= 0)
+            return;
+        double zoom = std::min(1.0, width() / needed);
+        if (height * zoom > this->height())  // a vertical scroll bar takes its share
+            zoom = std::min(1.0, (width() - bar) / needed);
+        zoom = std::max(0.25, std::floor(zoom * 1000) / 1000);
+        if (std::abs(zoom - zoomFactor()) > 0.0005)
+            setZoomFactor(zoom);
+    });
 }
 
 void HTMLViewer::Print(bool showPrintDialog) {
@@ -102,12 +231,31 @@ void HTMLViewer::Print(bool showPrintDialog) {
     printTo(std::move(printer));
 }
 
-bool HTMLViewer::printTo(std::unique_ptr<QPrinter> printer) {
+bool HTMLViewer::printTo(std::unique_ptr<QPrinter> printer, PrintRoute route) {
     if (m_printer)
         return false;
     // Printing runs on after this returns: the printer lives until it is done.
     m_printer = std::move(printer);
-    print(m_printer.get());
+    const QPageLayout wanted = m_printer->pageLayout();
+    const QPageLayout layout = printLayout(wanted);
+    const QMarginsF sides = marginsOf(wanted);
+    const QString style = kPrintStyle.arg(kNarrowest)
+                              .arg(sides.left())
+                              .arg(sides.right())
+                              .arg(wanted.fullRect(QPageLayout::Point).width());
+    const bool pdfFile = route == PrintRoute::Auto && m_printer->outputFormat() == QPrinter::PdfFormat &&
+                         !m_printer->outputFileName().isEmpty();
+    runScript(style, [this, layout, pdfFile](const QVariant&) {
+        if (pdfFile) {
+            page()->printToPdf(m_printer->outputFileName(), layout, m_printer->pageRanges());
+            return;
+        }
+        // A printer that cannot take the narrower margins prints the whole
+        // sheet: the page then brings its side margins alone.
+        if (!m_printer->setPageLayout(layout))
+            m_printer->setFullPage(true);
+        print(m_printer.get());
+    });
     return true;
 }
 

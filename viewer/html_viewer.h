@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -15,17 +17,25 @@ public:
     explicit HTMLViewer(QWidget* parent = nullptr);
     ~HTMLViewer() override;
 
-    // Shows the page of a file.
+    // Shows the page of a file, at its own size.
     void LoadPage(const QString& file);
     // Shows an HTML text; its relative references resolve against baseFile,
     // which receives the text (a page that large cannot travel as a string).
-    void LoadPage(const QString& html, const QString& baseFile);
+    // A page wider than the view is shown scaled down to the view's width.
+    // False, with the reason in error, when baseFile cannot be written: the
+    // view then shows what it showed before.
+    bool LoadPage(const QString& html, const QString& baseFile, QString* error = nullptr);
 
     // Prints the page shown, after the print dialog when asked. A print still
     // running refuses a second one.
     void Print(bool showPrintDialog);
+    // How the pages reach the printer: a printer that writes a PDF file gets
+    // the page's own PDF (text stays text); Paint draws them on the printer
+    // whatever it is, as a real printer gets them.
+    enum class PrintRoute { Auto, Paint };
     // Prints to a printer already set up; false when a print still runs.
-    bool printTo(std::unique_ptr<QPrinter> printer);
+    // printFinished reports the end on either route.
+    bool printTo(std::unique_ptr<QPrinter> printer, PrintRoute route = PrintRoute::Auto);
     bool isPrinting() const { return m_printer != nullptr; }
 
     void _EditClear_Action();
@@ -34,8 +44,17 @@ public:
     void _EditPaste_Action();
     void _EditSelectAll_Action();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Sets the zoom so that the page's narrowest layout fits the view's width.
+    void fitToWidth();
+    // Runs a script beside the page's own (which are off) and hands its result on.
+    void runScript(const QString& script, std::function<void(const QVariant&)> then);
+
     QWebEngineProfile* m_profile = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     QString m_lastRendered;
+    bool m_fitsWidth = false;
 };

@@ -60,11 +60,20 @@ void Listbox::setHeading(int column, const QString& text) { horizontalHeaderItem
 
 void Listbox::setColumnWidths(const QString& widths) {
     const QStringList parts = widths.split(u',', Qt::SkipEmptyParts);
-    for (int column = 0; column < parts.size() && column < columnCount() - 1; ++column)
-        setColumnWidth(column, parts.at(column).trimmed().toInt());
+    for (int column = 0; column < parts.size() && column < columnCount() - 1; ++column) {
+        m_widths.insert(column, parts.at(column).trimmed().toInt());
+        setColumnWidth(column, m_widths.value(column));
+    }
 }
 
-void Listbox::DeleteAllRows() { setRowCount(0); }
+void Listbox::setColumnFitsContents(int column) { m_fitting.insert(column); }
+
+void Listbox::DeleteAllRows() {
+    setRowCount(0);
+    for (int column : std::as_const(m_fitting))
+        if (m_widths.contains(column))
+            setColumnWidth(column, m_widths.value(column));
+}
 
 void Listbox::AddRow() { insertRow(rowCount()); }
 
@@ -72,6 +81,12 @@ void Listbox::setCell(int row, int column, const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     setItem(row, column, item);
+    if (m_fitting.contains(column)) {
+        // The width the cell's painter needs to draw the text whole.
+        const int needed = sizeHintForIndex(indexFromItem(item)).width();
+        if (needed > columnWidth(column))
+            setColumnWidth(column, needed);
+    }
 }
 
 QString Listbox::Cell(int row, int column) const {

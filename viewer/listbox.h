@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QTableWidget>
 #include <functional>
 
@@ -16,6 +18,9 @@ public:
     void setHeading(int column, const QString& text);
     // Widths of the first columns, e.g. "30, 140"; the last column takes the rest.
     void setColumnWidths(const QString& widths);
+    // A column whose texts are never cut short: it widens past its width
+    // just enough for its widest text, and narrows back when emptied.
+    void setColumnFitsContents(int column);
 
     void DeleteAllRows();
     void AddRow();
@@ -35,4 +40,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QHash<int, int> m_widths;  // the widths set, by column
+    QSet<int> m_fitting;
 };

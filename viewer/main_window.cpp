@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +33,29 @@
 
 namespace {
 
-// A fresh file for each rendered page, in the program's private temporary folder.
+// A fresh file for each rendered page, in the program's private temporary
+// folder; none when there is no such folder.
 QString freshPageFile() {
     static int counter = 0;
-    return App().temporaryFolder() + QStringLiteral("/fattura-%1.html").arg(++counter);
+    const QString folder = App().temporaryFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/fattura-%1.html").arg(++counter);
+}
+
+// Shows a rendered page. A page that cannot be written is not shown: rather
+// than leave the invoice before it on screen under the new one's name, the
+// window returns to rest and says why.
+bool showPage(class mainWindow& window, const QString& html, const QString& baseFile, const QString& place) {
+    QString error;
+    if (window.HTMLVisore->LoadPage(html, baseFile, &error))
+        return true;
+    window.mostraManuale();
+    App().Log(place + QStringLiteral(" - Non riesco a scrivere la pagina ") + baseFile + QStringLiteral(": ") + error);
+    App().mostraBox(QStringLiteral("Eccezione sollevata!"), QStringLiteral("Locazione:") + place,
+                    QStringLiteral("Non riesco a scrivere la pagina della fattura nella cartella temporanea") +
+                        (baseFile.isEmpty() ? QString() : u' ' + QFileInfo(baseFile).absolutePath()) +
+                        QStringLiteral(":\n") + error,
+                    3);
+    return false;
 }
 
 // Shows what a list's query found: the rows, in the order the database gave
@@ -150,6 +170,8 @@ void mainWindow::mostraManuale() {
     gui_cestinaDataInizio->setEnabled(false);
     gui_popUpXSL->setEnabled(false);
     listbox_fatture->DeleteAllRows();
+    m_shownName.clear();
+    m_shownType.clear();
 }
 
 void mainWindow::gui_popUpXSL_Change() {
@@ -161,7 +183,8 @@ void mainWindow::gui_popUpXSL_Change() {
                            "foglio di stile originale 'app.kFoglioDiStileXSL_originaleTivendo' "));
     if (!App().fileXML)
         return;
-    HTMLVisore->LoadPage(App().fileXML->Transform(Stylesheets::text(Stylesheets::named(chosen))), baseFile);
+    showPage(*this, App().fileXML->Transform(Stylesheets::text(Stylesheets::named(chosen))), baseFile,
+             QStringLiteral("mainWindow.gui_popUpXSL.Change"));
 }
 
 void mainWindow::gui_stampaFatturaSingola_Action() { HTMLVisore->Print(true); }
@@ -241,11 +264,19 @@ void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>&
         gui_stampaFatturaSingola->setEnabled(false);
         return;
     }
+    if (invoice.outcome == DecodeOutcome::ContentNotXml) {
+        // The view keeps the invoice it showed: so do the labels.
+        setFileLabels(m_shownName, m_shownType);
+        return;
+    }
     if (!invoice.document)
         return;  // refused: the decoding has said why
     App().fileXML = invoice.document;
-    HTMLVisore->LoadPage(App().fileXML->Transform(Stylesheets::text(Stylesheets::named(gui_popUpXSL->currentText()))),
-                         baseFile);
+    if (!showPage(*this, App().fileXML->Transform(Stylesheets::text(Stylesheets::named(gui_popUpXSL->currentText()))),
+                  baseFile, QStringLiteral("mainWindow.caricaSingolaFatturaConFolderItem")))
+        return;
+    m_shownName = gui_filename->text();
+    m_shownType = gui_filetype->text();
     gui_stampaFatturaSingola->setEnabled(true);
     gui_stampaFatturaSingola->repaint();
     gui_popUpXSL->setEnabled(true);

@@ -107,6 +107,9 @@ private:
     // The two date labels with their calendar and clear buttons.
     QList<QWidget*> dateControls() const;
     QWidget* m_content = nullptr;
+    // Name and extension of the invoice the view shows; empty with the manual.
+    QString m_shownName;
+    QString m_shownType;
 
     Anchors* m_anchors = nullptr;
 };

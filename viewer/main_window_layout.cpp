@@ -189,11 +189,13 @@ void mainWindow::listbox_fatture_Open() {
     listbox_fatture->setHeading(1, QStringLiteral("Num. fatt."));
     listbox_fatture->setHeading(2, QStringLiteral("Data fatt."));
     listbox_fatture->setColumnWidths(QStringLiteral("30, 140"));
+    listbox_fatture->setColumnFitsContents(0);  // an ID is never cut
 }
 
 void mainWindow::listbox_fornitori_Open() {
     listbox_fornitori->setHeading(0, QStringLiteral("n\u00b0"));
     listbox_fornitori->setHeading(1, QStringLiteral("Fornitore"));
     listbox_fornitori->setColumnWidths(QStringLiteral("30"));
+    listbox_fornitori->setColumnFitsContents(0);  // nor a count
     ripopolaListBoxFornitori();
 }

@@ -150,10 +150,41 @@ private slots:
         QCOMPARE(App().fileXML, before);  // the last invoice is kept, though not shown
     }
 
+    void contentThatIsNotXmlKeepsTheInvoiceShown_data() {
+        QTest::addColumn<QString>("before");  // what the window shows when the file is refused
+        QTest::addColumn<QString>("name");    // the labels after the refusal: the invoice still shown
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("printable");
+        QTest::newRow("an invoice") << "invoice"
+                                    << "mostrata.xml"
+                                    << "xml" << true;
+        QTest::newRow("an invoice, open dialog cancelled") << "cancelled"
+                                                           << "mostrata.xml"
+                                                           << "xml" << false;
+        QTest::newRow("the manual") << "manual"
+                                    << ""
+                                    << "" << false;
+    }
     void contentThatIsNotXmlKeepsTheInvoiceShown() {
-        showInvoice("Prima Fattura");
+        QFETCH(QString, before);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(bool, printable);
         class mainWindow& w = mainWindow();
-        const std::shared_ptr<XmlDocument> before = App().fileXML;
+        showInvoice("Prima Fattura");
+        if (before == u"manual") {
+            w.mostraManuale();
+            QVERIFY(waitForLoad(w.HTMLVisore));
+        } else if (before == u"cancelled") {
+            mainWindow::setFileChooser([](const QString&, const QString&, const QString&) { return std::nullopt; });
+            // A work folder, so that no warning waits to be read before the dialog.
+            PreferencesModule::Preferences().Set(QStringLiteral("dirLavoro"), QDir::tempPath());
+            w.gui_caricaftt->click();
+            PreferencesModule::Preferences().Set(QStringLiteral("dirLavoro"), QString());
+            mainWindow::setFileChooser({});
+            ShownBox::close();
+        }
+        const std::shared_ptr<XmlDocument> kept = App().fileXML;
         const QUrl page = w.HTMLVisore->url();
         open(writeFile(QStringLiteral("rotta.xml.p7m"), Fixtures::signedDer("<fattura><non chiusa>")), false);
 
@@ -162,10 +193,55 @@ private slots:
         QVERIFY(
             box.spiega.startsWith(QStringLiteral("Non riesco a caricare la fattura rotta.xml.p7m\n\nErrore XML: ")));
         QCOMPARE(w.HTMLVisore->url(), page);
-        QCOMPARE(App().fileXML, before);
-        QCOMPARE(w.gui_filename->text(), QStringLiteral("rotta.xml.p7m"));  // the labels name the refused file
-        QCOMPARE(w.gui_filetype->text(), QStringLiteral("p7m"));
-        QVERIFY(w.gui_stampaFatturaSingola->isEnabled());
+        QCOMPARE(App().fileXML, kept);
+        // The labels, the view and the print button speak of one file.
+        QCOMPARE(w.gui_filename->text(), name);
+        QCOMPARE(w.gui_filetype->text(), type);
+        QCOMPARE(w.gui_stampaFatturaSingola->isEnabled(), printable);
+        if (before != u"manual")
+            QVERIFY(viewText(w.HTMLVisore).contains(QStringLiteral("Prima Fattura")));
+    }
+
+    void aPageThatCannotBeWrittenLeavesNothingShown_data() {
+        QTest::addColumn<bool>("restyle");  // the page of a stylesheet picked, or of an invoice opened
+        QTest::addColumn<QString>("dove");
+        QTest::newRow("invoice opened") << false << "Locazione:mainWindow.caricaSingolaFatturaConFolderItem";
+        QTest::newRow("stylesheet picked") << true << "Locazione:mainWindow.gui_popUpXSL.Change";
+    }
+    void aPageThatCannotBeWrittenLeavesNothingShown() {
+        QFETCH(bool, restyle);
+        QFETCH(QString, dove);
+        class mainWindow& w = mainWindow();
+        showInvoice("Prima Fattura");
+        // The temporary folder goes away under the program (a cleaner, a full disk).
+        const QString temporary = App().temporaryFolder();
+        QVERIFY(QDir(temporary).removeRecursively());
+        QSignalSpy loaded(w.HTMLVisore, &QWebEngineView::loadFinished);
+        if (restyle)
+            w.gui_popUpXSL->setCurrentText(QStringLiteral("Ministeriale"));
+        else
+            w.CaricaSingolaFatturaConFolderitem(writeFile(QStringLiteral("seconda.xml"), invoiceOf("Seconda Fattura")));
+        QVERIFY(QDir().mkpath(temporary));  // the page is written, or not, within the call
+        QVERIFY(loaded.wait(15000));
+
+        const ShownBox box = ShownBox::current();
+        QVERIFY(box.open);
+        QCOMPARE(box.cosa, QStringLiteral("Eccezione sollevata!"));
+        QCOMPARE(box.dove, dove);
+        QVERIFY2(box.spiega.startsWith(
+                     QStringLiteral("Non riesco a scrivere la pagina della fattura nella cartella temporanea ") +
+                     temporary + QStringLiteral(":\n")),
+                 qPrintable(box.spiega));
+        // At rest: neither the invoice before nor the new one, and nothing to print.
+        QCOMPARE(w.HTMLVisore->url(), manual());
+        QCOMPARE(w.gui_filename->text(), QString());
+        QCOMPARE(w.gui_filetype->text(), QString());
+        QVERIFY(!w.gui_stampaFatturaSingola->isEnabled());
+        QVERIFY(!w.gui_popUpXSL->isEnabled());
+        QVERIFY(!viewText(w.HTMLVisore).contains(QStringLiteral("Prima Fattura")));
+        QVERIFY(TestSupport::logFileLines(Qt::SkipEmptyParts)
+                    .last()
+                    .contains(QStringLiteral(" - Non riesco a scrivere la pagina ")));
     }
 
     void switchingTheStylesheetRendersAgain() {

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
+#include <QStyle>
 #include <QToolButton>
 
 #include "shell/app.h"
@@ -149,6 +150,44 @@ private slots:
         QCOMPARE(pixelOfRow(list, 4), tint);
         list->DeleteAllRows();
         QCOMPARE(pixelOfRow(w.listbox_fornitori, 0), tint);
+    }
+
+    void numbersInTheNarrowColumnsAreNeverCut_data() {
+        QTest::addColumn<bool>("suppliers");  // the supplier list's counts, or the invoice list's IDs
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("counts below a thousand") << true << QStringList{"7", "42", "999"};
+        QTest::newRow("counts of a thousand and more") << true << QStringList{"3", "1000", "123456"};
+        QTest::newRow("IDs below a thousand") << false << QStringList{"1", "999"};
+        QTest::newRow("IDs of a thousand and more") << false << QStringList{"999", "1000", "2147483647", "12"};
+    }
+    void numbersInTheNarrowColumnsAreNeverCut() {
+        QFETCH(bool, suppliers);
+        QFETCH(QStringList, texts);
+        class mainWindow& w = mainWindow();
+        Listbox* list = suppliers ? w.listbox_fornitori : w.listbox_fatture;
+        const int rest = list->columnWidth(0);
+        QCOMPARE(rest, 30);
+        const int totalWidth = list->viewport()->width();
+        for (const QString& text : std::as_const(texts)) {
+            list->AddRow();
+            list->setCell(list->LastIndex(), 0, text);
+            list->setCell(list->LastIndex(), 1, QStringLiteral("Fornitore o numero"));
+        }
+        // The cell's painter draws its text within the focus margins on either side.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        int widest = 0;
+        for (const QString& text : std::as_const(texts))
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(text) + margins);
+        // Whole, and no wider than it takes.
+        QVERIFY2(list->columnWidth(0) >= widest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(list->columnWidth(0)).arg(widest)));
+        QVERIFY(list->columnWidth(0) <= std::max(rest, widest + 2));
+        if (!suppliers)
+            QCOMPARE(list->columnWidth(1), 140);
+        QCOMPARE(list->viewport()->width(), totalWidth);  // the list itself keeps its size
+
+        list->DeleteAllRows();
+        QCOMPARE(list->columnWidth(0), rest);
     }
 
     void searchPictureIsCentred() {
