@@ -13,7 +13,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -148,11 +147,12 @@ public:
         const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, kMaxThreads);
         m_window = std::size_t(helpers + 1) * kEntriesPerThread;
         m_slots.resize(m_window);
+        m_threads.reserve(std::size_t(helpers));
         try {
             for (int t = 0; t < helpers; ++t)
                 m_threads.emplace_back([this] { run(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: the worker makes up for them.
+        } catch (const std::exception&) {
+            // The system gave fewer threads: the worker makes up for them.
         }
     }
 
