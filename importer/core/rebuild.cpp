@@ -191,7 +191,9 @@ public:
     }
 
 private:
-    static constexpr int kMaxThreads = 16;
+    // Past eight decoding at once the rebuild gains little: what is left is
+    // the worker's own, the log and the table.
+    static constexpr int kMaxThreads = 7;
     static constexpr std::size_t kEntriesPerThread = 4;
 
     void run() {
