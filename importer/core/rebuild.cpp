@@ -4,9 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QStringList>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <dirent.h>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "importer/core/converti_fattura.h"
@@ -92,6 +99,132 @@ std::optional<std::vector<Entry>> listFolder(const QString& folder) {
     return entries;
 }
 
+// What phase 3 makes of one entry: the lines it logs, in their order, and the
+// invoice's fields, or none when the entry is not an invoice.
+struct DecodedEntry {
+    QStringList lines;
+    std::optional<InvoiceSummary> summary;
+    std::exception_ptr failure;  // anything else thrown, passed on as it came
+};
+
+DecodedEntry decodeEntry(std::size_t i, const Entry& entry) {
+    DecodedEntry decoded;
+    const LogSink collect = [&decoded](const QString& line) { decoded.lines << line; };
+    try {
+        collect(kPrefix + QStringLiteral("Fase 3 - Ciclo For (iterazione n.") + QString::number(i) + u')');
+        collect(kPrefix + QStringLiteral("Fase 3 - convertiFatturaInStringa"));
+        XmlDocument document;
+        try {
+            document.LoadXml(convertiFatturaInStringa(entry.path, collect));
+        } catch (const XmlException&) {
+            collect(kPrefix + QStringLiteral("Fase 3 - convertiFatturaInStringa - ECCEZIONE RILEVATA"));
+            return decoded;
+        }
+        decoded.summary = InvoiceSummary::of(document);
+        collect(kPrefix + QStringLiteral("Fase 3 - ricerca venditori"));
+        collect(kPrefix + QStringLiteral("Fase 3 - ricerca numeri fattura"));
+        collect(kPrefix + QStringLiteral("Fase 3 - ricerca date fattura"));
+        collect(kPrefix + QStringLiteral("Fase 3 - ricerca clienti"));
+    } catch (...) {
+        decoded.summary.reset();
+        decoded.failure = std::current_exception();
+    }
+    return decoded;
+}
+
+// Decodes the entries ahead of the one the worker is at on a few threads of
+// its own, so that the decoder's and the re-parse's time is spread over the
+// cores while the worker still takes the results, and logs their lines, one
+// entry at a time in listing order. No entry is started more than a window
+// ahead of the worker, so what is held stays small whatever the folder's
+// size; the destructor waits for the entries in flight and ends the threads,
+// so nothing outlives the rebuild (nor runs on after it stopped at an entry).
+class Lookahead {
+public:
+    explicit Lookahead(const std::vector<Entry>& entries) : m_entries(entries) {
+        // The worker decodes as well when its next entry is not started yet,
+        // so one core needs no thread at all.
+        const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, kMaxThreads);
+        m_window = std::size_t(helpers + 1) * kEntriesPerThread;
+        m_slots.resize(m_window);
+        m_threads.reserve(std::size_t(helpers));
+        try {
+            for (int t = 0; t < helpers; ++t)
+                m_threads.emplace_back([this] { run(); });
+        } catch (const std::exception&) {
+            // The system gave fewer threads: the worker makes up for them.
+        }
+    }
+
+    ~Lookahead() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_room.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    Lookahead(const Lookahead&) = delete;
+    Lookahead& operator=(const Lookahead&) = delete;
+
+    // Entry i, once decoded; the entries are taken in order, each once.
+    DecodedEntry take(std::size_t i) {
+        std::unique_lock lock(m_mutex);
+        DecodedEntry decoded;
+        if (m_next == i) {
+            ++m_next;  // not started by any thread: decoded here
+            lock.unlock();
+            decoded = decodeEntry(i, m_entries[i]);
+            lock.lock();
+        } else {
+            std::optional<DecodedEntry>& slot = m_slots[i % m_window];
+            m_ready.wait(lock, [&] { return slot.has_value(); });
+            decoded = std::move(*slot);
+            slot.reset();
+        }
+        m_taken = i + 1;
+        lock.unlock();
+        m_room.notify_all();
+        return decoded;
+    }
+
+private:
+    // Past eight decoding at once the rebuild gains little: what is left is
+    // the worker's own, the log and the table.
+    static constexpr int kMaxThreads = 7;
+    static constexpr std::size_t kEntriesPerThread = 4;
+
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_room.wait(lock, [&] { return m_stopping || m_next >= m_entries.size() || m_next < m_taken + m_window; });
+            if (m_stopping || m_next >= m_entries.size())
+                return;
+            const std::size_t i = m_next++;
+            lock.unlock();
+            DecodedEntry decoded = decodeEntry(i, m_entries[i]);
+            lock.lock();
+            // Entry i started only once the one a window before it was taken,
+            // so its slot is free.
+            m_slots[i % m_window] = std::move(decoded);
+            m_ready.notify_all();
+        }
+    }
+
+    const std::vector<Entry>& m_entries;
+    std::size_t m_window = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_room;                    // a thread may start another entry, or stop
+    std::condition_variable m_ready;                   // an entry was decoded
+    std::vector<std::optional<DecodedEntry>> m_slots;  // entry i at i % m_window
+    std::size_t m_next = 0;                            // the first entry not started
+    std::size_t m_taken = 0;                           // the entries the worker has taken
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
 }  // namespace
 
 void rebuildArchive(RebuildState& state, const LogSink& log, const QString& databaseFile) {
@@ -124,24 +257,21 @@ void rebuildArchive(RebuildState& state, const LogSink& log, const QString& data
     log(kPrefix + QStringLiteral("Fase 3 - ottengo i dati fattura"));
     std::vector<InvoiceSummary> summaries;
     summaries.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        log(kPrefix + QStringLiteral("Fase 3 - Ciclo For (iterazione n.") + QString::number(i) + u')');
-        log(kPrefix + QStringLiteral("Fase 3 - convertiFatturaInStringa"));
-        XmlDocument document;
-        try {
-            document.LoadXml(convertiFatturaInStringa(entries[i].path, log));
-        } catch (const XmlException&) {
-            log(kPrefix + QStringLiteral("Fase 3 - convertiFatturaInStringa - ECCEZIONE RILEVATA"));
-            state.setFileSbagliato(entries[i].name);
-            state.tuttoImportatoCorrettamente = false;
-            return;
+    {
+        Lookahead ahead(entries);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            DecodedEntry decoded = ahead.take(i);
+            for (const QString& line : std::as_const(decoded.lines))
+                log(line);
+            if (decoded.failure)
+                std::rethrow_exception(decoded.failure);
+            if (!decoded.summary) {
+                state.setFileSbagliato(entries[i].name);
+                state.tuttoImportatoCorrettamente = false;
+                return;  // the work in flight is waited for as `ahead` goes
+            }
+            summaries.push_back(std::move(*decoded.summary));
         }
-        const InvoiceSummary summary = InvoiceSummary::of(document);
-        log(kPrefix + QStringLiteral("Fase 3 - ricerca venditori"));
-        log(kPrefix + QStringLiteral("Fase 3 - ricerca numeri fattura"));
-        log(kPrefix + QStringLiteral("Fase 3 - ricerca date fattura"));
-        log(kPrefix + QStringLiteral("Fase 3 - ricerca clienti"));
-        summaries.push_back(summary);
     }
 
     // Phase 4: emptying the table. The rows go in within the same transaction,

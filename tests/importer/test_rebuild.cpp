@@ -769,6 +769,87 @@ private slots:
         QCOMPARE(tableRows(m_database), kOldRows);
     }
 
+    // The entries are decoded ahead of the worker on other threads, but what
+    // the log shows must be one entry after another in listing order, as if
+    // each were read alone: a large invoice early is still being decoded
+    // while the entries after it are done, and the entries after one that is
+    // no invoice are decoded but never logged.
+    void theLogIsThatOfOneEntryAtATime_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("badAt");  // the share of the listing before it; none when negative
+        QTest::newRow("an entry that is no invoice late") << 80 << 0.9;
+        QTest::newRow("an entry that is no invoice in the middle of a large folder") << 600 << 0.5;
+        QTest::newRow("invoices only") << 80 << -1.0;
+    }
+    void theLogIsThatOfOneEntryAtATime() {
+        QFETCH(int, count);
+        QFETCH(double, badAt);
+        QHash<QString, Kind> made;
+        const Kind kinds[] = {Kind::Plain, Kind::Der, Kind::Base64, Kind::Ber};
+        for (int k = 0; k < count; ++k) {
+            const Kind kind = kinds[k % 4];
+            const QString name = QStringLiteral("IT01234567890_%1.xml%2")
+                                     .arg(k, 4, 10, QChar(u'0'))
+                                     .arg(kind == Kind::Plain ? "" : ".p7m");
+            place(name, kind, Fixtures::invoice({.lines = 1 + k % 5}));
+            made.insert(name, kind);
+        }
+        for (int k = 0; k < 3; ++k)
+            place(QStringLiteral("IT01234567890_%1_MT_001.xml").arg(k), Kind::TimeStamp, "nulla");
+        QStringList order = listingOrder(m_folder);
+        order.removeIf([](const QString& name) { return name.contains(u"_MT_"); });
+        QCOMPARE(order.size(), count);
+        // The second entry listed is made large (some megabytes), and so slow.
+        place(order[1], made.value(order[1]), Fixtures::invoice({.lines = 20000}));
+        // The entry that is no invoice: XML of another kind, under the first
+        // plain name from that share of the listing on.
+        qsizetype bad = -1;
+        if (badAt >= 0) {
+            bad = qsizetype(count * badAt);
+            while (made.value(order[bad]) != Kind::Plain)
+                ++bad;
+            writeFile(entry(order[bad]), "<?xml version=\"1.0\"?><nota>ciao</nota>");
+        }
+
+        QStringList expected = kPhases12;
+        for (qsizetype i = 0; i < (bad < 0 ? count : bad); ++i)
+            expected << entryLines(i, order[i], made.value(order[i])) << kQueries;
+        if (bad >= 0) {
+            expected << entryLines(bad, order[bad], Kind::Plain)
+                     << kDecoder + QStringLiteral("Questo (%1) è un file XML ma non una fattura").arg(order[bad])
+                     << kRun + QStringLiteral("Fase 3 - convertiFatturaInStringa - ECCEZIONE RILEVATA");
+        } else {
+            expected << kRun + QStringLiteral("Fase 4 - svuotamento tabella")
+                     << kRun + QStringLiteral("Fase 5 - inserimento valori nel database")
+                     << kRun + QStringLiteral("Database connesso regolarmente");
+            for (qsizetype j = 0; j < count; ++j)
+                expected << kRun + QStringLiteral("inserita fattura n° %1").arg(j);
+        }
+
+        // Each run times the threads differently.
+        const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+        for (int round = 0; round < 5; ++round) {
+            const uint before = threads();
+            const Outcome outcome = rebuild();
+            QCOMPARE(outcome.log, expected);
+            QCOMPARE(threads(), before);  // nothing of the rebuild runs on
+            if (bad >= 0) {
+                QCOMPARE(outcome.wrongFile, order[bad]);
+                QVERIFY(!outcome.allImported);
+                QCOMPARE(outcome.progress, 40.0);
+                QCOMPARE(outcome.imported, 0);
+                QCOMPARE(tableRows(m_database), kOldRows);
+            } else {
+                checkCompleted(outcome, count);
+                const QStringList rows = tableRows(m_database);
+                QCOMPARE(rows.size(), count);
+                for (qsizetype j = 0; j < count; ++j)
+                    QCOMPARE(rows[j].section(u'|', 0, 2),
+                             QStringLiteral("%1|%2|%3").arg(j).arg(order[j], entry(order[j])));
+            }
+        }
+    }
+
     void aFolderThatIsNotThereLeavesTheArchive_data() {
         QTest::addColumn<QString>("folder");
         QTest::newRow("empty text") << QString();
