@@ -237,6 +237,37 @@ bool mainWindow::listbox_fornitori_CellClick(int, int, int, int) {
     return false;
 }
 
+bool mainWindow::listbox_fatture_CellClick(int, int, int, int) {
+    const int row = rowUnderPointer(listbox_fatture);
+    if (row < 0)
+        return false;
+    // The list holds the archive's IDs only; any other text names no invoice
+    // (read as 0 it would open another one).
+    bool isNumber = false;
+    const qint64 id = listbox_fatture->Cell(row, 0).toLongLong(&isNumber);
+    if (!isNumber)
+        return false;
+
+    const ArchiveQuery::Result found =
+        ArchiveQuery(App().logSink(), QStringLiteral("mainWindow.listboxFatture:CellClick"),
+                     QStringLiteral("mainWindow.listbox_fatture.CellClick"))
+            .run(Archive::percorsoFattura(id));
+    if (found.outcome == ArchiveQuery::Outcome::NotConnected) {
+        App().mostraBox(QStringLiteral("Impossibile connettersi database!"),
+                        QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"), found.error, 3);
+        return false;
+    }
+    if (found.outcome == ArchiveQuery::Outcome::Failed) {
+        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"), found.error, 3);
+        return false;
+    }
+    if (found.rows.empty())
+        return false;  // an ID no longer in the archive: nothing to open
+    CaricaSingolaFatturaConFolderitem(found.rows.front().value(0));
+    return false;
+}
+
 bool mainWindow::gui_ricercaFornitori_KeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;  // typing goes on into the field; the list is filtered on Return only

@@ -74,6 +74,7 @@ public:
     void listbox_fatture_Open();
     void listbox_fornitori_Open();
     bool listbox_fornitori_CellClick(int row, int column, int x, int y);
+    bool listbox_fatture_CellClick(int row, int column, int x, int y);
     bool gui_ricercaFornitori_KeyDown(int key);
 
     // The open window, or none; unlike the accessor, never creates one.

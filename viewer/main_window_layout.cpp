@@ -94,6 +94,9 @@ void mainWindow::createControls() {
     listbox_fatture->CellBackgroundPaint = [](QPainter& g, const QRect& cell, int row, int) {
         return tintEvenRows(g, cell, row);
     };
+    listbox_fatture->CellClick = [this](int row, int column, int x, int y) {
+        return listbox_fatture_CellClick(row, column, x, y);
+    };
     m_anchors->place(listbox_fatture, {256, 64, 306, 362}, T | R | B);
 
     listbox_fornitori = new Listbox(2, content);
