@@ -8,6 +8,15 @@ namespace {
 
 QString entry(const QStringList& names, int index) { return index < names.size() ? names.at(index) : QString(); }
 
+QToolButton* pagingButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 }  // namespace
 
 gtCalendar::gtCalendar(QWidget* parent)
@@ -33,19 +42,15 @@ gtCalendar::gtCalendar(QWidget* parent)
                     QStringLiteral("Thu"),
                     QStringLiteral("Fri"),
                     QStringLiteral("Sat")},
-      m_previous(new QToolButton(this)),
-      m_next(new QToolButton(this)) {
+      m_previousYear(pagingButton(this, "previousYear", QStringLiteral("\u00ab"))),
+      m_previous(pagingButton(this, "previousMonth", QStringLiteral("\u2039"))),
+      m_next(pagingButton(this, "nextMonth", QStringLiteral("\u203a"))),
+      m_nextYear(pagingButton(this, "nextYear", QStringLiteral("\u00bb"))) {
     setFocusPolicy(Qt::NoFocus);
-    m_previous->setObjectName(QStringLiteral("previousMonth"));
-    m_previous->setArrowType(Qt::LeftArrow);
-    m_previous->setAutoRaise(true);
-    m_previous->setFocusPolicy(Qt::NoFocus);
-    m_next->setObjectName(QStringLiteral("nextMonth"));
-    m_next->setArrowType(Qt::RightArrow);
-    m_next->setAutoRaise(true);
-    m_next->setFocusPolicy(Qt::NoFocus);
+    connect(m_previousYear, &QToolButton::clicked, this, [this] { previousYear(); });
     connect(m_previous, &QToolButton::clicked, this, [this] { previousMonth(); });
     connect(m_next, &QToolButton::clicked, this, [this] { nextMonth(); });
+    connect(m_nextYear, &QToolButton::clicked, this, [this] { nextYear(); });
     ShowToday();
 }
 
@@ -68,6 +73,10 @@ void gtCalendar::showMonth(const QDate& anyDayOfIt) {
 void gtCalendar::previousMonth() { showMonth(m_month.addMonths(-1)); }
 
 void gtCalendar::nextMonth() { showMonth(m_month.addMonths(1)); }
+
+void gtCalendar::previousYear() { showMonth(m_month.addYears(-1)); }
+
+void gtCalendar::nextYear() { showMonth(m_month.addYears(1)); }
 
 QDate gtCalendar::dayAt(int row, int column) const {
     if (row < 0 || row >= kRows || column < 0 || column >= kColumns)
@@ -107,8 +116,10 @@ QRect gtCalendar::cellRect(int row, int column) const {
 void gtCalendar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int side = kHeadingHeight - 2;
-    m_previous->setGeometry(0, 1, side, side);
-    m_next->setGeometry(width() - side, 1, side, side);
+    m_previousYear->setGeometry(0, 1, side, side);
+    m_previous->setGeometry(side, 1, side, side);
+    m_next->setGeometry(width() - 2 * side, 1, side, side);
+    m_nextYear->setGeometry(width() - side, 1, side, side);
 }
 
 void gtCalendar::paintEvent(QPaintEvent*) {

@@ -32,11 +32,14 @@ public:
     std::function<void(const QDate&)> DateSelected;
     void raiseOpen();
 
-    // The month shown, by its first day; paging moves it by one month.
+    // The month shown, by its first day; the heading's buttons page it by a
+    // month or by a year.
     QDate shownMonth() const { return m_month; }
     void showMonth(const QDate& anyDayOfIt);
     void previousMonth();
     void nextMonth();
+    void previousYear();
+    void nextYear();
 
     static constexpr int kRows = 6;
     static constexpr int kColumns = 7;
@@ -61,6 +64,8 @@ private:
 
     QDate m_month;
     bool m_opened = false;
+    QToolButton* m_previousYear;
     QToolButton* m_previous;
     QToolButton* m_next;
+    QToolButton* m_nextYear;
 };

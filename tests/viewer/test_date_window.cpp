@@ -139,12 +139,22 @@ private slots:
 
     void pagingCrossesTheYear() {
         gtCalendar calendar(nullptr);
+        calendar.resize(224, 180);
         calendar.showMonth(QDate(2019, 12, 31));
-        calendar.nextMonth();
+        auto press = [&calendar](const char* button) {
+            QTest::mouseClick(calendar.findChild<QToolButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        };
+        press("nextMonth");
         QCOMPARE(calendar.shownMonth(), QDate(2020, 1, 1));
-        calendar.previousMonth();
-        calendar.previousMonth();
+        press("previousMonth");
+        press("previousMonth");
         QCOMPARE(calendar.shownMonth(), QDate(2019, 11, 1));
+        press("previousYear");
+        QCOMPARE(calendar.shownMonth(), QDate(2018, 11, 1));
+        // From 29 February a year on: the month, not an invalid day.
+        calendar.showMonth(QDate(2024, 2, 29));
+        press("nextYear");
+        QCOMPARE(calendar.shownMonth(), QDate(2025, 2, 1));
         calendar.ShowToday();
         QCOMPARE(calendar.shownMonth(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
     }
