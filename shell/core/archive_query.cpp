@@ -3,7 +3,7 @@
 #include <utility>
 
 ArchiveQuery::ArchiveQuery(LogSink log, QString place, QString statementPlace)
-    : ArchiveQuery(std::move(log), Lines{place, place, {}, std::move(statementPlace)}) {}
+    : ArchiveQuery(std::move(log), Lines{place, std::move(place), {}, std::move(statementPlace)}) {}
 
 ArchiveQuery::ArchiveQuery(LogSink log, Lines lines) : m_log(std::move(log)), m_lines(std::move(lines)) {}
 
