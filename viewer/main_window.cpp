@@ -24,6 +24,7 @@
 #include "shell/pictures.h"
 #include "shell/single_window.h"
 #include "shell/widgets.h"
+#include "viewer/date_window.h"
 #include "viewer/decoding/xml.h"
 #include "viewer/html_viewer.h"
 #include "viewer/listbox.h"
@@ -103,6 +104,8 @@ class mainWindow& mainWindow() {
 
 mainWindow::mainWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
+    // App lives below this window: the window tells it how to refill the list.
+    App().setQueryConDate([] { ::mainWindow().queryConDate(); });
     setObjectName(QStringLiteral("mainWindow"));
     // Closed after the other windows when the program quits, so what they hand over is saved.
     setProperty("closeLast", true);
@@ -235,6 +238,77 @@ bool mainWindow::listbox_fornitori_CellClick(int, int, int, int) {
     label_listaFatture->setText(fornitore);
     label_listaFatture->repaint();
     return false;
+}
+
+bool mainWindow::listbox_fatture_CellClick(int, int, int, int) {
+    const int row = rowUnderPointer(listbox_fatture);
+    if (row < 0)
+        return false;
+    // The list holds the archive's IDs only; any other text names no invoice
+    // (read as 0 it would open another one).
+    bool isNumber = false;
+    const qint64 id = listbox_fatture->Cell(row, 0).toLongLong(&isNumber);
+    if (!isNumber)
+        return false;
+
+    const ArchiveQuery::Result found =
+        ArchiveQuery(App().logSink(), QStringLiteral("mainWindow.listboxFatture:CellClick"),
+                     QStringLiteral("mainWindow.listbox_fatture.CellClick"))
+            .run(Archive::percorsoFattura(id));
+    if (found.outcome == ArchiveQuery::Outcome::NotConnected) {
+        App().mostraBox(QStringLiteral("Impossibile connettersi database!"),
+                        QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"), found.error, 3);
+        return false;
+    }
+    if (found.outcome == ArchiveQuery::Outcome::Failed) {
+        App().mostraBox(QStringLiteral("Impossibile effettuare la query SQL"),
+                        QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"), found.error, 3);
+        return false;
+    }
+    if (found.rows.empty())
+        return false;  // an ID no longer in the archive: nothing to open
+    CaricaSingolaFatturaConFolderitem(found.rows.front().value(0));
+    return false;
+}
+
+void mainWindow::queryConDate() {
+    const Archive::FattureConDate query =
+        Archive::fattureConDate(label_listaFatture->text(), gui_dataInizio->text(), gui_dataFine->text());
+    const QString dateSelected = QStringLiteral("datarioWindow.gtCalendar1.DateSelected");
+    const ArchiveQuery::Lines lines{QStringLiteral("mainWindow.listbox_fornitori.CellClick"),
+                                    dateSelected,
+                                    {dateSelected + QStringLiteral(" - Caso date ") + QString::number(query.caso)},
+                                    QStringLiteral("App.queryConDate")};
+    showFound(listbox_fatture, ArchiveQuery(App().logSink(), lines).run(query.statement),
+              QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"),
+              QStringLiteral("Impossibile effettuare la query SQL"), QStringLiteral("Locazione: ") + dateSelected);
+}
+
+namespace {
+
+// Either calendar button: the same window comes to the front, or a new one.
+void showDateWindow(qint32 whichLabel) {
+    App().RivelaBottoneData = whichLabel;
+    class datarioWindow& window = datarioWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+}  // namespace
+
+void mainWindow::gui_dataInizioBtn_Action() { showDateWindow(0); }
+
+void mainWindow::gui_dataFineBtn_Action() { showDateWindow(1); }
+
+void mainWindow::gui_cestinaDataInizio_Action() {
+    gui_dataInizio->setText(QString());
+    App().queryConDate();
+}
+
+void mainWindow::gui_cestinaDataFine_Action() {
+    gui_dataFine->setText(QString());
+    App().queryConDate();
 }
 
 bool mainWindow::gui_ricercaFornitori_KeyDown(int key) {

@@ -74,6 +74,13 @@ public:
     void listbox_fatture_Open();
     void listbox_fornitori_Open();
     bool listbox_fornitori_CellClick(int row, int column, int x, int y);
+    bool listbox_fatture_CellClick(int row, int column, int x, int y);
+    void gui_cestinaDataInizio_Action();
+    void gui_cestinaDataFine_Action();
+    void gui_dataInizioBtn_Action();
+    void gui_dataFineBtn_Action();
+    // App.queryConDate: the supplier's invoices refilled by the two date labels.
+    void queryConDate();
     bool gui_ricercaFornitori_KeyDown(int key);
 
     // The open window, or none; unlike the accessor, never creates one.

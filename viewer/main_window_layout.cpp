@@ -83,8 +83,10 @@ void mainWindow::createControls() {
     m_anchors->place(gui_ricercaFornitori, {64, 19, 173, 32}, L | T | R);
 
     gui_dataInizioBtn = bevelButton(content, "gui_dataInizioBtn", Pictures::cal_24(), QString(), "Da data fattura...");
+    connect(gui_dataInizioBtn, &QToolButton::clicked, this, [this] { gui_dataInizioBtn_Action(); });
     m_anchors->place(gui_dataInizioBtn, {257, 454, 32, 32}, R | B);
     gui_dataFineBtn = bevelButton(content, "gui_dataFineBtn", Pictures::cal_24(), QString(), "...a data fattura");
+    connect(gui_dataFineBtn, &QToolButton::clicked, this, [this] { gui_dataFineBtn_Action(); });
     m_anchors->place(gui_dataFineBtn, {257, 498, 32, 32}, R | B);
 
     listbox_fatture = new Listbox(3, content);
@@ -93,6 +95,9 @@ void mainWindow::createControls() {
     listbox_fatture->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listbox_fatture->CellBackgroundPaint = [](QPainter& g, const QRect& cell, int row, int) {
         return tintEvenRows(g, cell, row);
+    };
+    listbox_fatture->CellClick = [this](int row, int column, int x, int y) {
+        return listbox_fatture_CellClick(row, column, x, y);
     };
     m_anchors->place(listbox_fatture, {256, 64, 306, 362}, T | R | B);
 
@@ -133,9 +138,11 @@ void mainWindow::createControls() {
     m_anchors->place(gui_dataInizio, {346, 454, 76, 32}, R | B);
     gui_cestinaDataInizio =
         bevelButton(content, "gui_cestinaDataInizio", Pictures::trash_24(), QString(), "Azzera la data di partenza");
+    connect(gui_cestinaDataInizio, &QToolButton::clicked, this, [this] { gui_cestinaDataInizio_Action(); });
     m_anchors->place(gui_cestinaDataInizio, {301, 454, 32, 32}, R | B);
     gui_cestinaDataFine =
         bevelButton(content, "gui_cestinaDataFine", Pictures::trash_24(), QString(), "Azzera la data di arrivo");
+    connect(gui_cestinaDataFine, &QToolButton::clicked, this, [this] { gui_cestinaDataFine_Action(); });
     m_anchors->place(gui_cestinaDataFine, {301, 498, 32, 32}, R | B);
     gui_dataFine = label(content, "gui_dataFine", QString(), 12, true);
     m_anchors->place(gui_dataFine, {346, 498, 76, 32}, R | B);

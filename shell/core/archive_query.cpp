@@ -3,21 +3,26 @@
 #include <utility>
 
 ArchiveQuery::ArchiveQuery(LogSink log, QString place, QString statementPlace)
-    : m_log(std::move(log)), m_place(std::move(place)), m_statementPlace(std::move(statementPlace)) {}
+    : ArchiveQuery(std::move(log), Lines{place, std::move(place), {}, std::move(statementPlace)}) {}
+
+ArchiveQuery::ArchiveQuery(LogSink log, Lines lines) : m_log(std::move(log)), m_lines(std::move(lines)) {}
 
 ArchiveQuery::Result ArchiveQuery::run(const SQLStatement& statement) const {
     Result result;
     SQLiteDatabase db;
     if (!db.Connect()) {
         if (m_log)
-            m_log(m_place + QStringLiteral(" - The database couldn't be opened. Error: ") + db.ErrorMessage());
+            m_log(m_lines.notConnected + QStringLiteral(" - The database couldn't be opened. Error: ") +
+                  db.ErrorMessage());
         result.outcome = Outcome::NotConnected;
         result.error = db.ErrorMessage();
         return result;
     }
     if (m_log) {
-        m_log(m_place + QStringLiteral(" - Database connesso regolarmente"));
-        m_log(m_statementPlace + QStringLiteral(" - ") + db.ExpandedSQL(statement));
+        m_log(m_lines.connected + QStringLiteral(" - Database connesso regolarmente"));
+        for (const QString& line : m_lines.beforeStatement)
+            m_log(line);
+        m_log(m_lines.statement + QStringLiteral(" - ") + db.ExpandedSQL(statement));
     }
 
     RecordSet rows = db.SQLSelect(statement);

@@ -24,17 +24,23 @@ public:
         std::vector<QStringList> rows;  // every row's fields as text, in the database's order
     };
 
+    // The places that begin the log lines, where a handler words them apart.
+    struct Lines {
+        QString notConnected;         // "<notConnected> - The database couldn't be opened. Error: <reason>"
+        QString connected;            // "<connected> - Database connesso regolarmente"
+        QStringList beforeStatement;  // whole lines, written between the two others
+        QString statement;            // "<statement> - " and the statement with its values in place
+    };
+
     // Writes no line at all.
     ArchiveQuery() = default;
-    // Writes "<place> - The database couldn't be opened. Error: <reason>" when
-    // it cannot connect; else "<place> - Database connesso regolarmente", then
-    // "<statementPlace> - " and the statement with its values in place.
+    // One place for the connection's two lines, another for the statement's.
     ArchiveQuery(LogSink log, QString place, QString statementPlace);
+    ArchiveQuery(LogSink log, Lines lines);
 
     Result run(const SQLStatement& statement) const;
 
 private:
     LogSink m_log;
-    QString m_place;
-    QString m_statementPlace;
+    Lines m_lines;
 };

@@ -88,6 +88,27 @@ private slots:
         QCOMPARE(m_log.lines(), QStringList());
     }
 
+    void linesWordedApartKeepTheirOrder() {
+        const ArchiveQuery::Lines lines{QStringLiteral("a.x"),
+                                        QStringLiteral("b.y"),
+                                        {QStringLiteral("b.y - Caso 1"), QStringLiteral("b.y - altro")},
+                                        QStringLiteral("c.z")};
+        QCOMPARE(ArchiveQuery(m_log.sink(), lines).run(Archive::percorsoFattura(2)).rows,
+                 std::vector<QStringList>{{"/fatture/c.xml"}});
+        QStringList logged = m_log.lines();
+        QCOMPARE(logged.size(), 4);
+        QCOMPARE(logged.mid(0, 3),
+                 (QStringList{"b.y - Database connesso regolarmente", "b.y - Caso 1", "b.y - altro"}));
+        QCOMPARE(logged.at(3), QStringLiteral("c.z - SELECT percorsoFile FROM fatture WHERE ID = 2;"));
+
+        // Without an archive only the failure's own place is written.
+        m_log.clear();
+        TestSupport::removeArchive();
+        const ArchiveQuery::Result found = ArchiveQuery(m_log.sink(), lines).run(Archive::percorsoFattura(2));
+        QCOMPARE(found.outcome, Outcome::NotConnected);
+        QCOMPARE(m_log.lines(), QStringList{"a.x - The database couldn't be opened. Error: " + found.error});
+    }
+
     void aFailedQueryGivesTheReasonAndLeavesNoLock() {
         const ArchiveQuery::Result failed = logged().run({QStringLiteral("SELECT * FROM nessuna"), {}});
         QCOMPARE(failed.outcome, Outcome::Failed);

@@ -10,6 +10,7 @@
 #include "shell/core/archive.h"
 #include "shell/core/paths.h"
 #include "support/archive_file.h"
+#include "support/listbox_cells.h"
 #include "support/log_lines.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
@@ -22,26 +23,10 @@ namespace {
 
 const QString kArte = QStringLiteral("L'Arte del Pane");
 
+using TestSupport::clickCell;
 using TestSupport::makeArchive;
 using TestSupport::removeArchive;
-
-QStringList rowsOf(const Listbox* list) {
-    QStringList rows;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->Cell(r, c);
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
-// A click as the user makes it: the pointer moves over the cell, then presses.
-void clickCell(Listbox* list, int row, int column) {
-    const QRect cell = list->visualRect(list->model()->index(row, column));
-    QCursor::setPos(list->viewport()->mapToGlobal(cell.center()));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-}
+using TestSupport::rowsOf;
 
 void typeSearch(const QString& text) {
     class mainWindow& w = mainWindow();

@@ -1,5 +1,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -8,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <xcb/xcb.h>
 
@@ -17,9 +20,12 @@
 #include "shell/core/preferences.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
+#include "shell/single_window.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
+#include "viewer/calendar.h"
+#include "viewer/date_window.h"
 #include "viewer/main_window.h"
 
 namespace {
@@ -78,6 +84,17 @@ void sendDeleteWindow(WId window) {
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
+}
+
+// Where a window stands in the window manager's stacking, bottom first; -1 when absent.
+int stackingPlace(WId window) {
+    const QString list =
+        run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QStringList ids = list.section(u'#', 1).split(u',', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        if (ids.at(i).trimmed().toULong(nullptr, 16) == window)
+            return int(i);
+    return -1;
 }
 
 const QString kNoWorkFolder = QStringLiteral(
@@ -217,6 +234,39 @@ private slots:
         QCOMPARE(ShownBox::current().spiega,
                  QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"));
         ShownBox::close();
+    }
+
+    void theDateWindowFloatsOverTheMainWindow() {
+        class mainWindow& w = mainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(managed(w.winId()), 10000);
+        w.gui_dataInizioBtn->setEnabled(true);  // as a supplier click leaves it
+        w.gui_dataFineBtn->setEnabled(true);
+        w.gui_dataInizio->setText(QString());
+        w.gui_dataFine->setText(QString());
+        clickAt(w.gui_dataInizioBtn, w.gui_dataInizioBtn->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(SingleWindow<class datarioWindow>::existing() != nullptr, 10000);
+        class datarioWindow* dates = SingleWindow<class datarioWindow>::existing();
+        QTRY_VERIFY_WITH_TIMEOUT(managed(dates->winId()), 10000);
+        QVERIFY(windowProperty(dates->winId(), "WM_TRANSIENT_FOR").contains(QString::number(w.winId(), 16)));
+
+        // The main window stays usable, and the date window above it.
+        clickAt(w.gui_ricercaFornitori, w.gui_ricercaFornitori->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), w.winId(), 10000);
+        QTest::qWait(300);
+        QVERIFY(dates->isVisible());
+        QVERIFY2(stackingPlace(dates->winId()) > stackingPlace(w.winId()), "the date window went under");
+
+        // The other button brings the same window back; the day goes into its label.
+        clickAt(w.gui_dataFineBtn, w.gui_dataFineBtn->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(App().RivelaBottoneData, 1, 10000);
+        QCOMPARE(SingleWindow<class datarioWindow>::existing(), dates);
+        gtCalendar* calendar = dates->gtCalendar1;
+        calendar->showMonth(QDate(2019, 10, 1));  // a Tuesday: the 2nd stands in row 0, column 3
+        clickAt(calendar, calendar->cellRect(0, 3).center());
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui_dataFine->text(), QStringLiteral("2019-10-02"), 10000);
+        QCOMPARE(w.gui_dataInizio->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(SingleWindow<class datarioWindow>::existing() == nullptr, 10000);
+        ShownBox::close();  // the query without a supplier chosen may have found no archive
     }
 
     void theAboutWindowCarriesTheMenus() {

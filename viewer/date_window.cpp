@@ -1,0 +1,84 @@
+#include "viewer/date_window.h"
+
+#include <QLabel>
+
+#include "shell/app.h"
+#include "shell/single_window.h"
+#include "viewer/calendar.h"
+#include "viewer/main_window.h"
+
+class datarioWindow& datarioWindow() {
+    return SingleWindow<class datarioWindow>::instance();
+}
+
+// A tool window of the main window's: it floats above it and leaves it usable.
+datarioWindow::datarioWindow()
+    : QWidget(mainWindow::existing(),
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("datarioWindow"));
+    Layout();
+    CreateControls();
+}
+
+void datarioWindow::Layout() {
+    setWindowTitle(QStringLiteral("Seleziona una data"));
+    setFixedSize(kWidth, kHeight);
+}
+
+void datarioWindow::CreateControls() {
+    gtCalendar1 = new gtCalendar(this);
+    gtCalendar1->setObjectName(QStringLiteral("gtCalendar1"));
+    gtCalendar1->setGeometry(20, 20, 224, 180);
+    gtCalendar1->gHighlightToday = true;
+    gtCalendar1->gStartMonday = false;
+    gtCalendar1->DateSelected = [this](const QDate& date) { gtCalendar1_DateSelected(date); };
+    gtCalendar1->Open = [this] { gtCalendar1_Open(); };
+    gtCalendar1->raiseOpen();
+}
+
+void datarioWindow::gtCalendar1_Open() {
+    gtCalendar1->gaMonthNames = {QString(),
+                                 QStringLiteral("Gennaio"),
+                                 QStringLiteral("Febbraio"),
+                                 QStringLiteral("Marzo"),
+                                 QStringLiteral("Aprile"),
+                                 QStringLiteral("Maggio"),
+                                 QStringLiteral("Giugno"),
+                                 QStringLiteral("Luglio"),
+                                 QStringLiteral("Agosto"),
+                                 QStringLiteral("Settembre"),
+                                 QStringLiteral("Ottobre"),
+                                 QStringLiteral("Novembre"),
+                                 QStringLiteral("Dicembre")};
+    gtCalendar1->gaDayNamesAbr = {QString(),
+                                  QStringLiteral("Dom"),
+                                  QStringLiteral("Lun"),
+                                  QStringLiteral("Mar"),
+                                  QStringLiteral("Mer"),
+                                  QStringLiteral("Gio"),
+                                  QStringLiteral("Ven"),
+                                  QStringLiteral("Sab")};
+    gtCalendar1->ShowToday();
+}
+
+QString datarioWindow::dateText(const QDate& date) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+void datarioWindow::gtCalendar1_DateSelected(const QDate& date) {
+    const QString text = dateText(date);
+    // The label is the one of the button pressed last, whichever opened the window.
+    if (App().RivelaBottoneData == 0) {
+        mainWindow().gui_dataInizio->setText(text);
+        ::datarioWindow().close();
+    } else if (App().RivelaBottoneData == 1) {
+        mainWindow().gui_dataFine->setText(text);
+        ::datarioWindow().close();
+    }
+    // After the window has gone: the query's own boxes come up on their own.
+    App().queryConDate();
+}
