@@ -15,6 +15,7 @@
 #include "shell/core/paths.h"
 #include "shell/core/preferences.h"
 #include "shell/pictures.h"
+#include "shell/single_window.h"
 #include "shell/widgets.h"
 #include "viewer/main_window.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kStatusFontSize = 12;
 
-QPointer<class preferenzeWindow> g_window;
 preferenzeWindow::FolderChooser g_chooser;
 VersionCheckConfig g_versionCheckConfig = VersionCheckConfig::defaults();
 preferenzeWindow::Worker g_worker;
@@ -44,15 +44,11 @@ std::optional<QString> chooseFolder() {
 }  // namespace
 
 class preferenzeWindow* preferenzeWindow::existing() {
-    return g_window.data();
+    return SingleWindow<class preferenzeWindow>::existing();
 }
 
 class preferenzeWindow& preferenzeWindow() {
-    if (!g_window) {
-        g_window = new class preferenzeWindow();
-        g_window->show();
-    }
-    return *g_window;
+    return SingleWindow<class preferenzeWindow>::instance();
 }
 
 void preferenzeWindow::setFolderChooser(FolderChooser chooser) { g_chooser = std::move(chooser); }
@@ -69,6 +65,7 @@ preferenzeWindow::preferenzeWindow()
     setWindowTitle(QStringLiteral("Preferenze"));
     setFixedSize(kDesignWidth, kDesignHeight);
     Widgets::centreOnMainScreen(this);
+    Widgets::keepInSight(this);
     createControls();
     Event_Open();
 }
@@ -343,4 +340,7 @@ void preferenzeWindow::showOutcome(int bar, const QString& status, const QString
 void preferenzeWindow::setButtonsEnabled(bool enabled) {
     for (QToolButton* button : {gui_aggiornaDirectory, gui_controllaVersione, gui_scegliDirectory})
         button->setEnabled(enabled);
+    // The folder being read is the one stored at closing: it stays as it is
+    // while the buttons are off.
+    gui_directoryDiLavoro->setReadOnly(!enabled);
 }

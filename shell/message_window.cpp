@@ -42,6 +42,7 @@ messageWindow::messageWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
     setWindowTitle(QString());
     setFixedSize(kDesignWidth, kDesignHeight);
     Widgets::centreOnMainScreen(this);
+    Widgets::keepInSight(this);
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(20, 20, 64, 64);
@@ -178,16 +179,4 @@ void messageWindow::closeEvent(QCloseEvent* event) {
 void messageWindow::showEvent(QShowEvent* event) {
     Widgets::askForMoveOnlyFrame(this);
     QDialog::showEvent(event);
-}
-
-void messageWindow::changeEvent(QEvent* event) {
-    // A modal box that went out of sight would leave the program unusable with
-    // nothing on screen: a window manager that minimises it anyway gets it back.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] {
-            showNormal();
-            raise();
-            activateWindow();
-        });
-    QDialog::changeEvent(event);
 }

@@ -1,10 +1,12 @@
 #include "shell/widgets.h"
 
+#include <QEvent>
 #include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 #if BRUVALLINA_HAVE_XCB
@@ -75,6 +77,29 @@ void askForMoveOnlyFrame([[maybe_unused]] QWidget* window) {
     std::free(atom);
 #endif
 }
+
+namespace {
+
+class InSight : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowStateChange && window->isMinimized())
+            QTimer::singleShot(0, window, [window] {
+                window->showNormal();
+                window->raise();
+                window->activateWindow();
+            });
+        return false;
+    }
+};
+
+}  // namespace
+
+void keepInSight(QWidget* window) { window->installEventFilter(new InSight(window)); }
 
 QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize, bool bold) {
     auto* label = new QLabel(parent);

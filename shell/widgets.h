@@ -34,6 +34,9 @@ void centreOnMainScreen(QWidget* window);
 // close, minimise or maximise button. On X11 only; elsewhere nothing happens.
 // Call it before the window is first shown (from its show event).
 void askForMoveOnlyFrame(QWidget* window);
+// A modal window that went out of sight would leave the program unusable with
+// nothing on screen: when a window manager minimises it anyway, it comes back.
+void keepInSight(QWidget* window);
 
 // A one-line label that never reads its text as rich text.
 QLabel* plainLabel(QWidget* parent, const QRect& geometry, int fontSize = 0, bool bold = false);

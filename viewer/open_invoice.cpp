@@ -1,6 +1,8 @@
 #include "viewer/main_window.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
 
@@ -42,6 +44,9 @@ void apriFattura(class mainWindow& window) {
         // The dialog would cover the warning (and be modal over it): it opens once the warning is read.
         messageWindow::waitUntilClosed();
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // A home without that folder: the dialog would take its name for a file's.
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
     }
     const std::optional<QString> chosen =
         mainWindow::chooseFile(QStringLiteral("Scegli un file XML o PM7"), folder, FileAccettati::xml().nameFilter());

@@ -82,13 +82,15 @@ void quietWorker() {
     preferenzeWindow::setWorker([](RebuildState&) {});
 }
 
+// The three buttons, and with them the folder's text: the folder being read is
+// the one stored at closing, so it cannot be typed over while they are off.
 bool buttonsEnabled(class preferenzeWindow& w) {
     return w.gui_aggiornaDirectory->isEnabled() && w.gui_controllaVersione->isEnabled() &&
-           w.gui_scegliDirectory->isEnabled();
+           w.gui_scegliDirectory->isEnabled() && !w.gui_directoryDiLavoro->isReadOnly();
 }
 bool buttonsDisabled(class preferenzeWindow& w) {
     return !w.gui_aggiornaDirectory->isEnabled() && !w.gui_controllaVersione->isEnabled() &&
-           !w.gui_scegliDirectory->isEnabled();
+           !w.gui_scegliDirectory->isEnabled() && w.gui_directoryDiLavoro->isReadOnly();
 }
 
 // A close asked for as the close box asks: true when the window accepted it.

@@ -316,10 +316,12 @@ private slots:
             box = ShownBox::current();
             ShownBox::close();  // the user reads it and presses OK
         });
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
         QSignalSpy loaded(w.HTMLVisore, &QWebEngineView::loadFinished);
         w.gui_caricaftt->click();
         QVERIFY(!warningOpenWithDialog);
-        QCOMPARE(start, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(start, documents);
         QCOMPARE(box.cosa, QStringLiteral("Attenzione"));
         QCOMPARE(box.dove, QStringLiteral("Locazione: App.FileCaricafattura"));
         QCOMPARE(box.spiega, QStringLiteral("Non avendo specificato alcuna cartella di lavoro, viene selezionata la "
@@ -328,6 +330,18 @@ private slots:
         QVERIFY(loaded.wait(15000));
         QVERIFY(viewText(w.HTMLVisore).contains(QStringLiteral("Scelta Srl")));
         QVERIFY(w.gui_stampaFatturaSingola->isEnabled());
+
+        // A home without Documents: the dialog opens in the home, not on a
+        // file name that does not exist.
+        QVERIFY(QDir(documents).removeRecursively());
+        QTimer::singleShot(100, this, [] { ShownBox::close(); });
+        mainWindow::setFileChooser([&](const QString&, const QString& f, const QString&) {
+            start = f;
+            return std::optional<QString>();
+        });
+        w.gui_caricaftt->click();
+        QCOMPARE(start, QDir::homePath());
+        ShownBox::close();
         mainWindow::setFileChooser({});
     }
 

@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include "app/file_commands.h"
+#include "importer/preferences_window.h"
 #include "shell/about_window.h"
 #include "shell/app.h"
 #include "shell/core/preferences.h"
@@ -234,6 +235,24 @@ private slots:
         QCOMPARE(ShownBox::current().spiega,
                  QStringLiteral("L'utente ha deliberatamente scelto di uscire dalla finestra di selezione"));
         ShownBox::close();
+    }
+
+    // Modal over everything, the preferences window cannot go out of sight:
+    // the window manager's minimise brings it back at once.
+    void thePreferencesWindowComesBackWhenMinimised() {
+        class mainWindow& w = mainWindow();  // the window it is opened over, as in the program
+        QTRY_VERIFY_WITH_TIMEOUT(managed(w.winId()), 10000);
+        class preferenzeWindow& prefs = preferenzeWindow();
+        const WId id = prefs.winId();
+        QTRY_VERIFY_WITH_TIMEOUT(managed(id), 10000);
+        xdotool({QStringLiteral("windowminimize"), QString::number(id)});
+        QTest::qWait(1000);  // time for the request to be carried out
+        QTRY_VERIFY_WITH_TIMEOUT(prefs.isVisible() && !prefs.isMinimized(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(managed(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowProperty(id, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_HIDDEN")),
+                                 10000);
+        QVERIFY(prefs.close());
+        QTRY_VERIFY(preferenzeWindow::existing() == nullptr);
     }
 
     void theDateWindowFloatsOverTheMainWindow() {
