@@ -190,7 +190,7 @@ void HTMLViewer::resizeEvent(QResizeEvent* event) {
         fitToWidth();
 }
 
-void HTMLViewer::runScript(const QString& script, std::function<void(const QVariant&)> then) {
+void HTMLViewer::runScript(const QString& script, const std::function<void(const QVariant&)>& then) {
     // The view may be gone when the answer comes.
     QPointer<HTMLViewer> self(this);
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, then](const QVariant& result) {

@@ -51,7 +51,7 @@ private:
     // Sets the zoom so that the page's narrowest layout fits the view's width.
     void fitToWidth();
     // Runs a script beside the page's own (which are off) and hands its result on.
-    void runScript(const QString& script, std::function<void(const QVariant&)> then);
+    void runScript(const QString& script, const std::function<void(const QVariant&)>& then);
 
     QWebEngineProfile* m_profile = nullptr;
     std::unique_ptr<QPrinter> m_printer;
