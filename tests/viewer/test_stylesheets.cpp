@@ -7,6 +7,7 @@
 #include <QWebEngineScript>
 
 #include "shell/app.h"
+#include "shell/core/stylesheets.h"
 #include "support/html_page.h"
 #include "support/samples.h"
 #include "support/test_main.h"
@@ -21,10 +22,8 @@ namespace {
 
 using Change = std::pair<QByteArray, QByteArray>;
 
-const QByteArray& stylesheet(const QString& name) {
-    return name == QLatin1String("AssoSoftware") ? App::kFoglioDiStileXSL_assoSoftware()
-                                                 : App::kFoglioDiStileXSL_originaleTivendo();
-}
+// The stylesheet the pop-up's name stands for, as the main window chooses it.
+const QByteArray& stylesheet(const QString& name) { return Stylesheets::text(Stylesheets::named(name)); }
 
 QByteArray fixture(const QString& name) {
     QFile file(QStringLiteral(BRUVALLINA_FIXTURES "/stylesheets/") + name);
