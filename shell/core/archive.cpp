@@ -25,9 +25,11 @@ SQLStatement ricercaFornitori(const QString& testo) {
 SQLStatement fattureFornitore(const QString& fornitore) { return {kFattureDelFornitore + u';', {fornitore}}; }
 
 FattureConDate fattureConDate(const QString& fornitore, const QString& inizio, const QString& fine) {
+    // Today is the user's day: SQLite's plain 'now' is the UTC one, a day off
+    // for an hour or two after midnight in Italy.
     if (!inizio.isEmpty() && fine.isEmpty())
         return {1,
-                {kFattureDelFornitore + QStringLiteral(" AND dataFattura BETWEEN date(?) AND date('now');"),
+                {kFattureDelFornitore + QStringLiteral(" AND dataFattura BETWEEN date(?) AND date('now','localtime');"),
                  {fornitore, inizio}}};
     if (!inizio.isEmpty())
         return {2,

@@ -20,6 +20,16 @@ inline QStringList rowsOf(const Listbox* list) {
     return rows;
 }
 
+// The first column of every row, sorted: the IDs a list shows, whatever the
+// database's order.
+inline QStringList idsOf(const Listbox* list) {
+    QStringList ids;
+    for (int r = 0; r < list->rowCount(); ++r)
+        ids << list->Cell(r, 0);
+    ids.sort();
+    return ids;
+}
+
 // A click as the user makes it: the pointer moves over the cell, then presses.
 inline void clickCell(Listbox* list, int row, int column) {
     const QRect cell = list->visualRect(list->model()->index(row, column));

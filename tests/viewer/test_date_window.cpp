@@ -1,22 +1,29 @@
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <utility>
 
 #include "shell/app.h"
 #include "shell/core/archive.h"
 #include "shell/core/paths.h"
 #include "shell/single_window.h"
 #include "support/archive_file.h"
+#include "support/invoice_fixtures.h"
 #include "support/listbox_cells.h"
 #include "support/log_lines.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
+#include "support/view_text.h"
 #include "viewer/calendar.h"
 #include "viewer/date_window.h"
 #include "viewer/listbox.h"
 #include "viewer/main_window.h"
 
 namespace {
+
+using TestSupport::idsOf;
 
 const QString kRossi = QStringLiteral("Rossi S.p.A.");
 
@@ -47,19 +54,35 @@ class datarioWindow* openDateWindow() {
 class TestDateWindow : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_folder;
+
+    // Three invoices of one supplier, each a real file.
+    void makeTheArchive() {
+        const std::pair<const char*, const char*> invoices[] = {
+            {"a.xml", "Alfa"}, {"b.xml", "Beta"}, {"c.xml", "Gamma"}};
+        for (const auto& [name, description] : invoices) {
+            Fixtures::Invoice invoice;
+            invoice.description = description;
+            QFile file(m_folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Fixtures::invoice(invoice));
+        }
+        TestSupport::makeArchive({
+            {0, "a.xml", m_folder.filePath("a.xml"), kRossi, "1", "2019-01-01", "C"},
+            {1, "b.xml", m_folder.filePath("b.xml"), kRossi, "2", "2019-10-02", "C"},
+            {2, "c.xml", m_folder.filePath("c.xml"), kRossi, "3", "2021-01-09", "C"},
+        });
+    }
+
 private slots:
     void initTestCase() {
         App().Event_Open();
-        TestSupport::makeArchive({
-            {0, "a.xml", "/f/a.xml", kRossi, "1", "2019-01-01", "C"},
-            {1, "b.xml", "/f/b.xml", kRossi, "2", "2019-10-02", "C"},
-            {2, "c.xml", "/f/c.xml", kRossi, "3", "2021-01-09", "C"},
-        });
         mainWindow();
     }
 
     // A supplier chosen, no date, no date window.
     void init() {
+        makeTheArchive();
         if (class datarioWindow* window = openDateWindow())
             window->close();
         QTRY_VERIFY(openDateWindow() == nullptr);
@@ -173,6 +196,14 @@ private slots:
         QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
+        // The names stay these whatever the system's language (CTest runs this
+        // under LANG=C and LANG=it_IT.UTF-8 too).
+        const QString language = qEnvironmentVariable("LC_ALL");
+        if (language.startsWith(QStringLiteral("it_IT")))
+            QCOMPARE(QLocale::system().language(), QLocale::Italian);
+        else if (language == QStringLiteral("C"))
+            QCOMPARE(QLocale::system().language(), QLocale::C);
+
         gtCalendar* calendar = window->gtCalendar1;
         QStringList headings;
         for (int column = 0; column < gtCalendar::kColumns; ++column)
@@ -220,11 +251,7 @@ private slots:
         QVERIFY2(log.contains(
                      QStringLiteral("datarioWindow.gtCalendar1.DateSelected - Caso date %1").arg(intoStart ? 1 : 3)),
                  qPrintable(log.join(u'\n')));
-        QStringList ids;
-        for (int r = 0; r < w.listbox_fatture->rowCount(); ++r)
-            ids << w.listbox_fatture->Cell(r, 0);
-        ids.sort();
-        QCOMPARE(ids, (intoStart ? QStringList{"1", "2"} : QStringList{"0", "1"}));
+        QCOMPARE(idsOf(w.listbox_fatture), (intoStart ? QStringList{"1", "2"} : QStringList{"0", "1"}));
     }
 
     void aNewWindowOpensOnTheCurrentMonth() {
@@ -262,6 +289,44 @@ private slots:
         QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(calendar->width() / 2, 5));  // the heading
         QVERIFY(openDateWindow());
         QCOMPARE(w.gui_dataInizio->text(), QString());
+    }
+
+    // The whole round: narrow by a start, then an end, widen again, open one.
+    void aUserNarrowsTheListAndOpensAnInvoice() {
+        class mainWindow& w = mainWindow();
+        auto choose = [&](QToolButton* button, const QDate& day) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            class datarioWindow* window = openDateWindow();
+            QVERIFY(window && window->isVisible());
+            window->gtCalendar1->showMonth(day);
+            pickDay(window->gtCalendar1, day);
+            QTRY_VERIFY(openDateWindow() == nullptr);
+        };
+        QCOMPARE(idsOf(w.listbox_fatture), (QStringList{"0", "1", "2"}));
+
+        choose(w.gui_dataInizioBtn, QDate(2019, 10, 2));
+        QCOMPARE(w.gui_dataInizio->text(), QStringLiteral("2019-10-02"));
+        QCOMPARE(idsOf(w.listbox_fatture), (QStringList{"1", "2"}));
+
+        choose(w.gui_dataFineBtn, QDate(2020, 12, 31));
+        QCOMPARE(w.gui_dataFine->text(), QStringLiteral("2020-12-31"));
+        QCOMPARE(idsOf(w.listbox_fatture), QStringList{"1"});
+
+        QTest::mouseClick(w.gui_cestinaDataInizio, Qt::LeftButton);
+        QCOMPARE(w.gui_dataInizio->text(), QString());
+        QCOMPARE(idsOf(w.listbox_fatture), (QStringList{"0", "1"}));
+        QVERIFY(!ShownBox::current().open);
+
+        int row = 0;
+        while (w.listbox_fatture->Cell(row, 0) != QStringLiteral("0"))
+            ++row;
+        TestSupport::clickCell(w.listbox_fatture, row, 2);
+        QVERIFY(!ShownBox::current().open);
+        QCOMPARE(w.gui_filename->text(), QStringLiteral("a.xml"));
+        QTRY_VERIFY_WITH_TIMEOUT(viewText(w.HTMLVisore, 2000).contains(QStringLiteral("Alfa")), 15000);
+        // Opening an invoice leaves the filter as it was.
+        QCOMPARE(w.gui_dataFine->text(), QStringLiteral("2020-12-31"));
+        QCOMPARE(idsOf(w.listbox_fatture), (QStringList{"0", "1"}));
     }
 
     void aDatePickedAtRestStillRunsTheQuery() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <ctime>
 #include <sqlite3.h>
 
 #include "shell/app.h"
@@ -25,6 +26,7 @@ using TestSupport::removeArchive;
 namespace {
 
 using TestSupport::clickCell;
+using TestSupport::idsOf;
 using TestSupport::rowsOf;
 
 // The invoice list as a supplier click leaves it, written directly.
@@ -39,20 +41,45 @@ void showInvoices(const QStringList& ids) {
     }
 }
 
-// The IDs a list shows, without the database's order.
-QStringList idsOf(const Listbox* list) {
-    QStringList ids;
-    for (int r = 0; r < list->rowCount(); ++r)
-        ids << list->Cell(r, 0);
-    ids.sort();
-    return ids;
-}
-
 const QString kRossi = QStringLiteral("Rossi S.p.A.");
 const QString kArte = QStringLiteral("L'Arte del Pane");
 
-// Well after today in UTC, whatever the local time.
+// Well after today, in any time zone.
 QString afterToday() { return QDateTime::currentDateTimeUtc().date().addDays(30).toString(Qt::ISODate); }
+
+// A time zone in which the local day is not the UTC day right now (14 hours
+// east once it is past 10:00 UTC, else 12 hours west), set for the process
+// until the end of its scope.
+class AnotherDayZone {
+public:
+    AnotherDayZone() {
+        const QTime utc = QDateTime::currentDateTimeUtc().time();
+        m_eastward = utc >= QTime(10, 5);
+        const QByteArray previous = qgetenv("TZ");
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        m_previous = previous;
+        qputenv("TZ", m_eastward ? "EST-14" : "WST+12");
+        tzset();
+    }
+    ~AnotherDayZone() {
+        if (m_hadZone)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    AnotherDayZone(const AnotherDayZone&) = delete;
+    AnotherDayZone& operator=(const AnotherDayZone&) = delete;
+
+    QDate localToday() const {
+        return QDateTime::currentDateTimeUtc().addSecs(m_eastward ? 14 * 3600 : -12 * 3600).date();
+    }
+
+private:
+    bool m_eastward = false;
+    bool m_hadZone = false;
+    QByteArray m_previous;
+};
 
 void clickSupplier(const QString& name) {
     class mainWindow& w = mainWindow();
@@ -240,6 +267,13 @@ private slots:
                                                        << "" << 1 << QStringList{"4"};
         QTest::newRow("no supplier chosen") << QString() << ""
                                             << "" << 4 << QStringList{};
+        // Bound values are values: SQL text in them matches nothing.
+        QTest::newRow("a supplier holding SQL") << QStringLiteral("x' OR '1'='1") << ""
+                                                << "" << 4 << QStringList{};
+        QTest::newRow("a start holding SQL")
+            << kRossi << QStringLiteral("2019-01-01') OR 1=1 --") << "" << 1 << QStringList{};
+        QTest::newRow("an end holding SQL")
+            << kRossi << "2019-01-01" << QStringLiteral("2999-01-01') OR ('1'='1") << 2 << QStringList{};
     }
     void theDateLabelsPickTheCase() {
         QFETCH(QString, supplier);
@@ -272,6 +306,25 @@ private slots:
             if (!value.isEmpty())
                 QVERIFY2(log.at(2).contains(u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\''),
                          qPrintable(log.at(2)));
+    }
+
+    // "Today" is the user's date, not the UTC one: the two differ here now.
+    void aStartAloneRunsToTheLocalToday() {
+        const AnotherDayZone zone;
+        const QDate local = zone.localToday();
+        const QDate utc = QDateTime::currentDateTimeUtc().date();
+        QVERIFY(local != utc);
+        makeArchive({
+            {0, "oggi.xml", "/f/oggi.xml", kRossi, "1", local.toString(Qt::ISODate), "C"},
+            {1, "utc.xml", "/f/utc.xml", kRossi, "2", utc.toString(Qt::ISODate), "C"},
+        });
+        class mainWindow& w = mainWindow();
+        w.label_listaFatture->setText(kRossi);
+        w.gui_dataInizio->setText(local.toString(Qt::ISODate));
+        w.gui_dataFine->setText(QString());
+        App().queryConDate();
+        QCOMPARE(idsOf(w.listbox_fatture), QStringList{"0"});
+        QVERIFY(!ShownBox::current().open);
     }
 
     void theClearButtonsRefillTheList_data() {
