@@ -1,10 +1,14 @@
 #include "viewer/date_window.h"
 
 #include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+#include <algorithm>
 
 #include "shell/app.h"
 #include "shell/single_window.h"
 #include "viewer/calendar.h"
+#include "viewer/listbox.h"
 #include "viewer/main_window.h"
 
 class datarioWindow& datarioWindow() {
@@ -24,6 +28,26 @@ datarioWindow::datarioWindow()
 void datarioWindow::Layout() {
     setWindowTitle(QStringLiteral("Seleziona una data"));
     setFixedSize(kWidth, kHeight);
+    placeOverTheInvoiceList();
+}
+
+// Where the eye already is: over the invoice list, just above the buttons that
+// open the window, and on the screen whatever the main window's size.
+void datarioWindow::placeOverTheInvoiceList() {
+    const class mainWindow* w = mainWindow::existing();
+    if (!w || !w->isVisible())
+        return;
+    constexpr int kGap = 8;
+    const QWidget* list = w->listbox_fatture;
+    const int centre = list->mapToGlobal(QPoint(list->width() / 2, 0)).x();
+    const int buttonsTop = w->gui_dataInizioBtn->mapToGlobal(QPoint(0, 0)).y();
+    QRect place(centre - kWidth / 2, buttonsTop - kGap - kHeight, kWidth, kHeight);
+    if (const QScreen* screen = w->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - kWidth)));
+        place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - kHeight)));
+    }
+    setGeometry(place);
 }
 
 void datarioWindow::CreateControls() {

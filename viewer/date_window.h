@@ -26,6 +26,7 @@ public:
 
 private:
     void Layout();
+    void placeOverTheInvoiceList();
     void CreateControls();
 };
 

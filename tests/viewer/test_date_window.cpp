@@ -195,6 +195,13 @@ private slots:
         QVERIFY(!window->isModal());
         QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // Over the invoice list, above the buttons that open it.
+        class mainWindow& w = mainWindow();
+        const QRect list(w.listbox_fatture->mapToGlobal(QPoint(0, 0)), w.listbox_fatture->size());
+        const QRect placed = window->geometry();
+        QVERIFY(placed.center().x() > list.left() && placed.center().x() < list.right());
+        QVERIFY(placed.top() > list.top());
+        QVERIFY(placed.bottom() < w.gui_dataInizioBtn->mapToGlobal(QPoint(0, 0)).y());
 
         // The names stay these whatever the system's language (CTest runs this
         // under LANG=C and LANG=it_IT.UTF-8 too).
