@@ -246,7 +246,8 @@ private slots:
                 first = openDateWindow();
             QCOMPARE(openDateWindow(), first);
         }
-        QVERIFY(first);
+        if (!first)
+            QFAIL("no date window");
         first->gtCalendar1->showMonth(QDate(2019, 10, 1));
         pickDay(first->gtCalendar1, QDate(2019, 10, 2));
 
