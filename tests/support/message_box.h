@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QTest>
 
 #include "shell/message_window.h"
+#include "support/log_lines.h"
 
 // What the message window shows, for assertions.
 struct ShownBox {
@@ -32,3 +34,20 @@ struct ShownBox {
         QCoreApplication::processEvents();
     }
 };
+
+namespace TestSupport {
+
+// The box of an archive that could not be opened, its explanation the
+// database's message, and that message in the log's one line, written at that
+// place.
+inline void verifyNotConnected(const QString& cosa, const QString& dove, const QString& place) {
+    const ShownBox box = ShownBox::current();
+    QVERIFY(box.open);
+    QCOMPARE(box.cosa, cosa);
+    QCOMPARE(box.dove, dove);
+    QVERIFY(!box.spiega.isEmpty());
+    QCOMPARE(logFileLines(Qt::SkipEmptyParts),
+             QStringList{place + QStringLiteral(" - The database couldn't be opened. Error: ") + box.spiega});
+}
+
+}  // namespace TestSupport

@@ -211,15 +211,9 @@ private slots:
         showInvoices({"1"});
         removeArchive();
         clickCell(w.listbox_fatture, 0, 0);
-        const ShownBox box = ShownBox::current();
-        QVERIFY(box.open);
-        QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi database!"));
-        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"));
-        QVERIFY(!box.spiega.isEmpty());
-        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts),
-                 QStringList{QStringLiteral("mainWindow.listboxFatture:CellClick - The database couldn't be opened. "
-                                            "Error: ") +
-                             box.spiega});
+        TestSupport::verifyNotConnected(QStringLiteral("Impossibile connettersi database!"),
+                                        QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"),
+                                        QStringLiteral("mainWindow.listboxFatture:CellClick"));
         QCOMPARE(w.gui_filename->text(), QString());
         QVERIFY(!QFile::exists(Paths::databaseFile()));
     }
@@ -384,15 +378,9 @@ private slots:
         w.label_listaFatture->setText(kRossi);
         removeArchive();
         App().queryConDate();
-        const ShownBox box = ShownBox::current();
-        QVERIFY(box.open);
-        QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi al database"));
-        QCOMPARE(box.dove, QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"));
-        QVERIFY(!box.spiega.isEmpty());
-        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts),
-                 QStringList{QStringLiteral("mainWindow.listbox_fornitori.CellClick - The database couldn't be opened. "
-                                            "Error: ") +
-                             box.spiega});
+        TestSupport::verifyNotConnected(QStringLiteral("Impossibile connettersi al database"),
+                                        QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"),
+                                        QStringLiteral("mainWindow.listbox_fornitori.CellClick"));
         QCOMPARE(idsOf(w.listbox_fatture), (QStringList{"0", "1"}));
     }
 

@@ -188,22 +188,16 @@ private slots:
 
         // Return in the search field reports it.
         typeSearch(QStringLiteral("x"));
-        ShownBox box = ShownBox::current();
-        QVERIFY(box.open);
-        QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi al database"));
-        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"));
-        QVERIFY(!box.spiega.isEmpty());
+        TestSupport::verifyNotConnected(QStringLiteral("Impossibile connettersi al database"),
+                                        QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"),
+                                        QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown"));
         QCOMPARE(rowsOf(w.listbox_fornitori), before);
-        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts),
-                 QStringList{QStringLiteral(
-                                 "mainWindow.gui_ricercaFornitori.KeyDown - The database couldn't be opened. Error: ") +
-                             box.spiega});
 
         // So does a click on a supplier, which changes nothing else.
         ShownBox::close();
         w.label_listaFatture->setText(QStringLiteral("prima"));
         clickCell(w.listbox_fornitori, 0, 1);
-        box = ShownBox::current();
+        const ShownBox box = ShownBox::current();
         QCOMPARE(box.cosa, QStringLiteral("Impossibile connettersi al database"));
         QCOMPARE(box.dove, QStringLiteral("Locazione: mainWindow.listbox_fornitori.CellClick"));
         QCOMPARE(w.label_listaFatture->text(), QStringLiteral("prima"));
