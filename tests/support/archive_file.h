@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <sqlite3.h>
 #include <vector>
 
 #include "shell/core/archive.h"
@@ -26,6 +27,16 @@ inline void makeArchive(const std::vector<Archive::RigaFattura>& rows) {
         QVERIFY(!db.Error());
         db.Commit();
     }
+}
+
+// An archive that opens but holds no `fatture` table, so every query on it
+// fails.
+inline void makeArchiveWithoutTable() {
+    removeArchive();
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(Paths::databaseFile().toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE altro (x TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 }  // namespace TestSupport

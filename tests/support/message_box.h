@@ -50,4 +50,14 @@ inline void verifyNotConnected(const QString& cosa, const QString& dove, const Q
              QStringList{place + QStringLiteral(" - The database couldn't be opened. Error: ") + box.spiega});
 }
 
+// The box of a query that failed, written at that place, its explanation
+// the database's message naming what it missed.
+inline void verifyQueryFailed(const QString& dove, const QString& reasonPart) {
+    const ShownBox box = ShownBox::current();
+    QVERIFY(box.open);
+    QCOMPARE(box.cosa, QStringLiteral("Impossibile effettuare la query SQL"));
+    QCOMPARE(box.dove, dove);
+    QVERIFY2(box.spiega.contains(reasonPart), qPrintable(box.spiega));
+}
+
 }  // namespace TestSupport

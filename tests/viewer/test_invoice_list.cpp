@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <ctime>
-#include <sqlite3.h>
 
 #include "shell/app.h"
 #include "shell/core/archive.h"
@@ -221,18 +220,11 @@ private slots:
     void aFailedQueryIsReportedAndLoadsNothing() {
         class mainWindow& w = mainWindow();
         showInvoices({"1"});
-        removeArchive();
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(Paths::databaseFile().toUtf8().constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "CREATE TABLE altro (x TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        TestSupport::makeArchiveWithoutTable();
 
         clickCell(w.listbox_fatture, 0, 0);
-        const ShownBox box = ShownBox::current();
-        QVERIFY(box.open);
-        QCOMPARE(box.cosa, QStringLiteral("Impossibile effettuare la query SQL"));
-        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"));
-        QVERIFY2(box.spiega.contains(QStringLiteral("fatture")), qPrintable(box.spiega));
+        TestSupport::verifyQueryFailed(QStringLiteral("Locazione:mainWindow.listbox_fatture.CellClick"),
+                                       QStringLiteral("fatture"));
         QCOMPARE(w.gui_filename->text(), QString());
         QCOMPARE(rowsOf(w.listbox_fatture).size(), 1);
     }
@@ -388,17 +380,10 @@ private slots:
         class mainWindow& w = mainWindow();
         showInvoices({"0", "1"});
         w.label_listaFatture->setText(kRossi);
-        removeArchive();
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(Paths::databaseFile().toUtf8().constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "CREATE TABLE altro (x TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        TestSupport::makeArchiveWithoutTable();
         App().queryConDate();
-        const ShownBox box = ShownBox::current();
-        QVERIFY(box.open);
-        QCOMPARE(box.cosa, QStringLiteral("Impossibile effettuare la query SQL"));
-        QCOMPARE(box.dove, QStringLiteral("Locazione: datarioWindow.gtCalendar1.DateSelected"));
-        QVERIFY2(box.spiega.contains(QStringLiteral("fatture")), qPrintable(box.spiega));
+        TestSupport::verifyQueryFailed(QStringLiteral("Locazione: datarioWindow.gtCalendar1.DateSelected"),
+                                       QStringLiteral("fatture"));
         QCOMPARE(w.listbox_fatture->rowCount(), 0);
     }
 };

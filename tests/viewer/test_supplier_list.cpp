@@ -240,18 +240,14 @@ private slots:
     }
 
     void aDatabaseWithoutTheTable() {
-        removeArchive();
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(Paths::databaseFile().toUtf8().constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "CREATE TABLE altro (x TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        TestSupport::makeArchiveWithoutTable();
 
         // A fresh window fills its list twice at start, each time with the box.
         mainWindow().close();
         QTRY_VERIFY(mainWindow::existing() == nullptr);
         ShownBox::close();
         mainWindow();
-        ShownBox box = ShownBox::current();
+        const ShownBox box = ShownBox::current();
         QVERIFY(box.open);
         QCOMPARE(box.cosa, QStringLiteral("Impossibile eseguire la query SQL"));
         QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.ripopolaListBoxFornitori"));
@@ -260,9 +256,8 @@ private slots:
 
         ShownBox::close();
         typeSearch(QStringLiteral("x"));
-        box = ShownBox::current();
-        QCOMPARE(box.cosa, QStringLiteral("Impossibile effettuare la query SQL"));
-        QCOMPARE(box.dove, QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"));
+        TestSupport::verifyQueryFailed(QStringLiteral("Locazione:mainWindow.gui_ricercaFornitori.KeyDown"),
+                                       QStringLiteral("fatture"));
         QCOMPARE(mainWindow().listbox_fornitori->rowCount(), 0);
     }
 };
