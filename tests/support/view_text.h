@@ -3,7 +3,9 @@
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include "viewer/html_viewer.h"
 
@@ -19,6 +21,20 @@ inline QString viewText(HTMLViewer* view, int timeoutMs = 15000) {
     });
     loop.exec();
     return text;
+}
+
+// Runs a script beside the page's own, which are off, and gives back what it
+// returns (nothing if no answer came in time).
+inline QVariant evaluate(HTMLViewer* view, const QString& script, int timeoutMs = 15000) {
+    QVariant result;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+        result = value;
+        loop.quit();
+    });
+    loop.exec();
+    return result;
 }
 
 // Waits until the view has finished loading what it was last told to show

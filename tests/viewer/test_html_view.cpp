@@ -8,7 +8,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QWebEngineScript>
 
 #include "shell/app.h"
 #include "shell/core/paths.h"
@@ -30,19 +29,6 @@ QString invoicePage(const QByteArray& stylesheet) {
     XmlDocument doc;
     doc.LoadXmlFile(QStringLiteral(BRUVALLINA_FIXTURES "/viewer/fattura_due_righe.xml"));
     return doc.Transform(stylesheet);
-}
-
-// Runs a script beside the page's own, which are off.
-QVariant evaluate(HTMLViewer* view, const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
 }
 
 // Right edges in the page's own pixels: of the rightmost cell that holds a

@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QWebEngineScript>
 
 #include "shell/app.h"
 #include "shell/core/stylesheets.h"
@@ -1109,23 +1108,17 @@ private slots:
         QVERIFY(showRichInvoice(view, sheet, QSize(1000, 800), dir));
 
         // Pages run no script of their own; this runs in the application's world.
-        QVariantList widths;
-        bool done = false;
-        view.page()->runJavaScript(
-            QStringLiteral("(function() {"
-                           "  for (const table of document.querySelectorAll('table.tbFoglio')) {"
-                           "    const cells = table.querySelectorAll('thead th');"
-                           "    if (cells.length && cells[0].textContent.trim() === 'Cod. articolo')"
-                           "      return [table.getBoundingClientRect().width]"
-                           "          .concat(Array.from(cells, c => c.getBoundingClientRect().width));"
-                           "  }"
-                           "  return [];"
-                           "})()"),
-            QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
-                widths = result.toList();
-                done = true;
-            });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        QVariantList widths =
+            evaluate(&view, QStringLiteral("(function() {"
+                                           "  for (const table of document.querySelectorAll('table.tbFoglio')) {"
+                                           "    const cells = table.querySelectorAll('thead th');"
+                                           "    if (cells.length && cells[0].textContent.trim() === 'Cod. articolo')"
+                                           "      return [table.getBoundingClientRect().width]"
+                                           "          .concat(Array.from(cells, c => c.getBoundingClientRect().width));"
+                                           "  }"
+                                           "  return [];"
+                                           "})()"))
+                .toList();
         QCOMPARE(widths.size(), 9);
 
         // A collapsed border may add its half pixel.
