@@ -11,6 +11,10 @@
 #include "viewer/listbox.h"
 #include "viewer/main_window.h"
 
+class datarioWindow* datarioWindow::existing() {
+    return SingleWindow<class datarioWindow>::existing();
+}
+
 class datarioWindow& datarioWindow() {
     return SingleWindow<class datarioWindow>::instance();
 }

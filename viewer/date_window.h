@@ -24,6 +24,9 @@ public:
     static constexpr int kWidth = 264;
     static constexpr int kHeight = 220;
 
+    // The open window, or none; unlike the accessor, never creates one.
+    static datarioWindow* existing();
+
 private:
     void Layout();
     void placeOverTheInvoiceList();

@@ -8,7 +8,6 @@
 #include "shell/app.h"
 #include "shell/core/archive.h"
 #include "shell/core/paths.h"
-#include "shell/single_window.h"
 #include "support/archive_file.h"
 #include "support/invoice_fixtures.h"
 #include "support/listbox_cells.h"
@@ -42,10 +41,6 @@ void pickDay(gtCalendar* calendar, const QDate& day) {
     const QPoint cell = cellOf(calendar, day);
     QVERIFY2(cell.x() >= 0, qPrintable(day.toString(Qt::ISODate)));
     QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->cellRect(cell.y(), cell.x()).center());
-}
-
-class datarioWindow* openDateWindow() {
-    return SingleWindow<class datarioWindow>::existing();
 }
 
 }  // namespace
@@ -83,9 +78,9 @@ private slots:
     // A supplier chosen, no date, no date window.
     void init() {
         makeTheArchive();
-        if (class datarioWindow* window = openDateWindow())
+        if (class datarioWindow* window = datarioWindow::existing())
             window->close();
-        QTRY_VERIFY(openDateWindow() == nullptr);
+        QTRY_VERIFY(datarioWindow::existing() == nullptr);
         class mainWindow& w = mainWindow();
         w.clearInvoiceList();
         w.ripopolaListBoxFornitori();
@@ -184,7 +179,7 @@ private slots:
 
     void theWindowSpeaksItalianSundayFirst() {
         mainWindow().gui_dataInizioBtn->click();
-        class datarioWindow* window = openDateWindow();
+        class datarioWindow* window = datarioWindow::existing();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Seleziona una data"));
@@ -243,8 +238,8 @@ private slots:
             (button == u's' ? w.gui_dataInizioBtn : w.gui_dataFineBtn)->click();
             // One window: the second press brings the same one up.
             if (!first)
-                first = openDateWindow();
-            QCOMPARE(openDateWindow(), first);
+                first = datarioWindow::existing();
+            QCOMPARE(datarioWindow::existing(), first);
         }
         if (!first)
             QFAIL("no date window");
@@ -254,7 +249,7 @@ private slots:
         QCOMPARE((intoStart ? w.gui_dataInizio : w.gui_dataFine)->text(), QStringLiteral("2019-10-02"));
         QCOMPARE((intoStart ? w.gui_dataFine : w.gui_dataInizio)->text(), QString());
         // Closed, and refilled through the date query.
-        QTRY_VERIFY(openDateWindow() == nullptr);
+        QTRY_VERIFY(datarioWindow::existing() == nullptr);
         const QStringList log = TestSupport::logFileLines(Qt::SkipEmptyParts);
         QVERIFY2(log.contains(
                      QStringLiteral("datarioWindow.gtCalendar1.DateSelected - Caso date %1").arg(intoStart ? 1 : 3)),
@@ -265,22 +260,28 @@ private slots:
     void aNewWindowOpensOnTheCurrentMonth() {
         class mainWindow& w = mainWindow();
         w.gui_dataFineBtn->click();
-        openDateWindow()->gtCalendar1->showMonth(QDate(2021, 1, 1));
-        pickDay(openDateWindow()->gtCalendar1, QDate(2021, 1, 9));
+        class datarioWindow* window = datarioWindow::existing();
+        QVERIFY(window);
+        window->gtCalendar1->showMonth(QDate(2021, 1, 1));
+        pickDay(window->gtCalendar1, QDate(2021, 1, 9));
         QCOMPARE(w.gui_dataFine->text(), QStringLiteral("2021-01-09"));
-        QTRY_VERIFY(openDateWindow() == nullptr);
+        QTRY_VERIFY(datarioWindow::existing() == nullptr);
         // Not on the date the label shows.
         w.gui_dataFineBtn->click();
+        window = datarioWindow::existing();
+        QVERIFY(window);
         const QDate today = QDate::currentDate();
-        QCOMPARE(openDateWindow()->gtCalendar1->shownMonth(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(window->gtCalendar1->shownMonth(), QDate(today.year(), today.month(), 1));
     }
 
     void closingWithoutPickingChangesNothing() {
         class mainWindow& w = mainWindow();
         const QStringList before = TestSupport::rowsOf(w.listbox_fatture);
         w.gui_dataInizioBtn->click();
-        openDateWindow()->close();
-        QTRY_VERIFY(openDateWindow() == nullptr);
+        class datarioWindow* window = datarioWindow::existing();
+        QVERIFY(window);
+        window->close();
+        QTRY_VERIFY(datarioWindow::existing() == nullptr);
         QCOMPARE(w.gui_dataInizio->text(), QString());
         QCOMPARE(w.gui_dataFine->text(), QString());
         QCOMPARE(TestSupport::rowsOf(w.listbox_fatture), before);
@@ -290,12 +291,14 @@ private slots:
     void aClickOutsideTheMonthPicksNothing() {
         class mainWindow& w = mainWindow();
         w.gui_dataInizioBtn->click();
-        gtCalendar* calendar = openDateWindow()->gtCalendar1;
+        class datarioWindow* window = datarioWindow::existing();
+        QVERIFY(window);
+        gtCalendar* calendar = window->gtCalendar1;
         calendar->showMonth(QDate(2021, 8, 1));  // a Sunday: the last row is empty
         QVERIFY(!calendar->dayAt(gtCalendar::kRows - 1, 0).isValid());
         QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->cellRect(gtCalendar::kRows - 1, 0).center());
         QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(calendar->width() / 2, 5));  // the heading
-        QVERIFY(openDateWindow());
+        QVERIFY(datarioWindow::existing());
         QCOMPARE(w.gui_dataInizio->text(), QString());
     }
 
@@ -304,11 +307,11 @@ private slots:
         class mainWindow& w = mainWindow();
         auto choose = [&](QToolButton* button, const QDate& day) {
             QTest::mouseClick(button, Qt::LeftButton);
-            class datarioWindow* window = openDateWindow();
+            class datarioWindow* window = datarioWindow::existing();
             QVERIFY(window && window->isVisible());
             window->gtCalendar1->showMonth(day);
             pickDay(window->gtCalendar1, day);
-            QTRY_VERIFY(openDateWindow() == nullptr);
+            QTRY_VERIFY(datarioWindow::existing() == nullptr);
         };
         QCOMPARE(idsOf(w.listbox_fatture), (QStringList{"0", "1", "2"}));
 
@@ -340,7 +343,8 @@ private slots:
     void aDatePickedAtRestStillRunsTheQuery() {
         class mainWindow& w = mainWindow();
         w.gui_dataInizioBtn->click();
-        class datarioWindow* window = openDateWindow();
+        class datarioWindow* window = datarioWindow::existing();
+        QVERIFY(window);
         w.mostraManuale();  // the date controls go off meanwhile
         QVERIFY(!w.gui_dataInizio->isEnabled());
         window->gtCalendar1->showMonth(QDate(2019, 1, 1));

@@ -21,7 +21,6 @@
 #include "shell/core/preferences.h"
 #include "shell/file_types.h"
 #include "shell/menu_bar.h"
-#include "shell/single_window.h"
 #include "support/message_box.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
@@ -263,8 +262,8 @@ private slots:
         w.gui_dataInizio->setText(QString());
         w.gui_dataFine->setText(QString());
         clickAt(w.gui_dataInizioBtn, w.gui_dataInizioBtn->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(SingleWindow<class datarioWindow>::existing() != nullptr, 10000);
-        class datarioWindow* dates = SingleWindow<class datarioWindow>::existing();
+        QTRY_VERIFY_WITH_TIMEOUT(datarioWindow::existing() != nullptr, 10000);
+        class datarioWindow* dates = datarioWindow::existing();
         QTRY_VERIFY_WITH_TIMEOUT(managed(dates->winId()), 10000);
         QVERIFY(windowProperty(dates->winId(), "WM_TRANSIENT_FOR").contains(QString::number(w.winId(), 16)));
 
@@ -278,13 +277,13 @@ private slots:
         // The other button brings the same window back; the day goes into its label.
         clickAt(w.gui_dataFineBtn, w.gui_dataFineBtn->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(App().RivelaBottoneData, 1, 10000);
-        QCOMPARE(SingleWindow<class datarioWindow>::existing(), dates);
+        QCOMPARE(datarioWindow::existing(), dates);
         gtCalendar* calendar = dates->gtCalendar1;
         calendar->showMonth(QDate(2019, 10, 1));  // a Tuesday: the 2nd stands in row 0, column 3
         clickAt(calendar, calendar->cellRect(0, 3).center());
         QTRY_COMPARE_WITH_TIMEOUT(w.gui_dataFine->text(), QStringLiteral("2019-10-02"), 10000);
         QCOMPARE(w.gui_dataInizio->text(), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(SingleWindow<class datarioWindow>::existing() == nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(datarioWindow::existing() == nullptr, 10000);
         ShownBox::close();  // the query without a supplier chosen may have found no archive
     }
 
