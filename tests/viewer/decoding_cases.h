@@ -103,6 +103,11 @@ inline const QString kCannotLoad = QStringLiteral("IMPOSSIBILE CARICARE");
 // The rebuild's result for an invoice: its text, compared with the view's document.
 inline const QString kDocumentText = QStringLiteral("<the document>");
 
+// The outcomes that hand back a document to show.
+inline bool isInvoice(DecodeOutcome outcome) {
+    return outcome == DecodeOutcome::XmlInvoice || outcome == DecodeOutcome::EnvelopeInvoice;
+}
+
 inline QString box(const QString& cosa, const QString& dove, const QString& spiega, int tipo) {
     return QStringLiteral("box %1 | %2 | %3 | %4").arg(cosa, dove, spiega).arg(tipo);
 }

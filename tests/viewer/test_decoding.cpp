@@ -133,7 +133,7 @@ private slots:
         QFETCH(QString, rebuilt);
 
         const QString path = place(name, entry, bytes);
-        const bool invoice = outcome == DecodeOutcome::XmlInvoice || outcome == DecodeOutcome::EnvelopeInvoice;
+        const bool invoice = isInvoice(outcome);
         DecodedInvoice shown;
         if (outcome == DecodeOutcome::TimeStamp) {
             // Refused by the name: the pipeline is never asked.

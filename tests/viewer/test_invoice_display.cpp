@@ -46,7 +46,7 @@ public:
     void setFileLabels(const QString& name, const QString& extension) override {
         filename = name;
         filetype = extension;
-        record(QStringLiteral("labels %1 | %2").arg(name, extension));
+        record(labels(name, extension));
     }
     QString fileTypeLabel() const override { return shownType.value_or(filetype); }
     void clearFileLabels() override {
@@ -56,7 +56,7 @@ public:
     }
     void mostraManuale() override { record(QStringLiteral("manual")); }
     void mostraBox(const QString& cosa, const QString& dove, const QString& spiega, qint32 tipo) override {
-        record(QStringLiteral("box %1 | %2 | %3 | %4").arg(cosa, dove, spiega).arg(tipo));
+        record(box(cosa, dove, spiega, tipo));
     }
 };
 
@@ -110,7 +110,7 @@ private slots:
         const DecodedInvoice shown = caricaSingolaFattura(window, path);
         QCOMPARE(shown.outcome, outcome);
         compareLines(g_timeline, view);
-        const bool invoice = outcome == DecodeOutcome::XmlInvoice || outcome == DecodeOutcome::EnvelopeInvoice;
+        const bool invoice = isInvoice(outcome);
         QCOMPARE(bool(shown.document), invoice);
 
         // The rebuild on the application's log after it.
