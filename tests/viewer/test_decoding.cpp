@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "importer/core/converti_fattura.h"
+#include "support/entity_payloads.h"
 #include "support/guiless_test_main.h"
 #include "support/invoice_fixtures.h"
 #include "support/log_lines.h"
@@ -302,10 +303,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("accepted");
         const QByteArray secret = m_dir->filePath(QStringLiteral("segreto.txt")).toUtf8();
-        QByteArray nested = "<!ENTITY l0 \"lol\">";
-        for (int i = 1; i < 10; ++i)
-            nested += "<!ENTITY l" + QByteArray::number(i) + " \"" +
-                      ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        const QByteArray nested = TestSupport::nestedEntityDeclarations();
         const struct {
             const char* form;
             QByteArray subset;

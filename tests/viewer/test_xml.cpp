@@ -4,6 +4,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 
+#include "support/entity_payloads.h"
 #include "support/guiless_test_main.h"
 #include "viewer/decoding/xml.h"
 
@@ -131,10 +132,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("accepted");
         const QByteArray flat = QByteArray("&e;").repeated(5000);
-        QByteArray nested = "<!ENTITY l0 \"lol\">";
-        for (int i = 1; i < 10; ++i)
-            nested += "<!ENTITY l" + QByteArray::number(i) + " \"" +
-                      ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+        const QByteArray nested = TestSupport::nestedEntityDeclarations();
         QTest::newRow("flat repetition") << "<!DOCTYPE a [<!ENTITY e \"" + QByteArray(200, 'x') + "\">]>" << flat
                                          << false;
         QTest::newRow("nested") << "<!DOCTYPE a [" + nested + "]>" << QByteArray("&l9;") << false;
