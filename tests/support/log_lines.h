@@ -29,6 +29,10 @@ inline QStringList logFileLines(Qt::SplitBehavior blanks = Qt::KeepEmptyParts) {
     return lines;
 }
 
+// A value as SQL writes it between quotes, quotes inside doubled: how a bound
+// value reads in a logged statement.
+inline QString sqlQuoted(QString value) { return u'\'' + value.replace(u'\'', QStringLiteral("''")) + u'\''; }
+
 // A log sink that keeps the lines it is given, from any thread, for a test to
 // read back.
 class CollectedLog {

@@ -290,8 +290,7 @@ private slots:
         // The bound values can be read in the line.
         for (const QString& value : {supplier, start, end})
             if (!value.isEmpty())
-                QVERIFY2(log.at(2).contains(u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\''),
-                         qPrintable(log.at(2)));
+                QVERIFY2(log.at(2).contains(TestSupport::sqlQuoted(value)), qPrintable(log.at(2)));
     }
 
     // "Today" is the user's date, not the UTC one: the two differ here now.

@@ -94,8 +94,7 @@ private slots:
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0), QStringLiteral("mainWindow.gui_ricercaFornitori.KeyDown - Database connesso regolarmente"));
         QVERIFY(log.at(1).startsWith(QStringLiteral("mainWindow.gui_ricercaFornitori.keyDown - SELECT")));
-        QVERIFY2(log.at(1).contains(u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''),
-                 qPrintable(log.at(1)));
+        QVERIFY2(log.at(1).contains(TestSupport::sqlQuoted(text)), qPrintable(log.at(1)));
     }
 
     void otherKeysNeverFilter() {
