@@ -188,24 +188,20 @@ private slots:
             control = field;
             shown = [field] { return field->text(); };
         } else {
-            auto select = [&](auto* edit) {
+            // QTextEdit and QPlainTextEdit: the same calls, on either.
+            const auto multiLine = [&](auto* edit) {
+                edit->setPlainText(text);
                 QTextCursor cursor = edit->textCursor();
                 cursor.setPosition(from);
                 cursor.setPosition(to, QTextCursor::KeepAnchor);
                 edit->setTextCursor(cursor);
+                control = edit;
+                shown = [edit] { return edit->toPlainText(); };
             };
-            if (kind == u"multi-line") {
-                auto* edit = new QTextEdit(&window);
-                edit->setPlainText(text);
-                select(edit);
-                control = edit;
-                shown = [edit] { return edit->toPlainText(); };
-            } else {
-                auto* edit = new QPlainTextEdit(text, &window);
-                select(edit);
-                control = edit;
-                shown = [edit] { return edit->toPlainText(); };
-            }
+            if (kind == u"multi-line")
+                multiLine(new QTextEdit(&window));
+            else
+                multiLine(new QPlainTextEdit(&window));
         }
         window.setCentralWidget(control);
         window.show();

@@ -26,8 +26,8 @@ using TestSupport::idsOf;
 
 const QString kRossi = QStringLiteral("Rossi S.p.A.");
 
-// The cell of the grid that shows that day, as {row, column}; {-1, -1} when
-// the month shown does not hold it.
+// The cell of the grid that shows that day, as QPoint(column, row); (-1, -1)
+// when the month shown does not hold it.
 QPoint cellOf(const gtCalendar* calendar, const QDate& day) {
     for (int row = 0; row < gtCalendar::kRows; ++row)
         for (int column = 0; column < gtCalendar::kColumns; ++column)

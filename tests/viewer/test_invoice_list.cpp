@@ -54,9 +54,8 @@ public:
     AnotherDayZone() {
         const QTime utc = QDateTime::currentDateTimeUtc().time();
         m_eastward = utc >= QTime(10, 5);
-        const QByteArray previous = qgetenv("TZ");
+        m_previous = qgetenv("TZ");
         m_hadZone = qEnvironmentVariableIsSet("TZ");
-        m_previous = previous;
         qputenv("TZ", m_eastward ? "EST-14" : "WST+12");
         tzset();
     }

@@ -5,7 +5,6 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include "shell/app.h"
 #include "shell/core/stylesheets.h"
 #include "support/html_page.h"
 #include "support/samples.h"
@@ -753,9 +752,7 @@ private slots:
         for (const QString& sheet : {QStringLiteral("Standard"), QStringLiteral("AssoSoftware")})
             QCOMPARE(HtmlPage(render(sheet, xml)).text(kDocumento + QStringLiteral("[4]")), standard);
 
-        XmlDocument doc;
-        doc.LoadXml(xml);
-        const HtmlPage page(doc.Transform(App::kFoglioDiStileXSL_ministeriale()));
+        const HtmlPage page(render(QStringLiteral("Ministeriale"), xml));
         const QStringList items = page.texts(QStringLiteral("//li[starts-with(., 'Data documento:')]"));
         QCOMPARE(items, QStringList({ministeriale}));
     }
