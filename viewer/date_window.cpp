@@ -102,10 +102,10 @@ void datarioWindow::gtCalendar1_DateSelected(const QDate& date) {
     // The label is the one of the button pressed last, whichever opened the window.
     if (App().RivelaBottoneData == 0) {
         mainWindow().gui_dataInizio->setText(text);
-        ::datarioWindow().close();
+        close();
     } else if (App().RivelaBottoneData == 1) {
         mainWindow().gui_dataFine->setText(text);
-        ::datarioWindow().close();
+        close();
     }
     // After the window has gone: the query's own boxes come up on their own.
     App().queryConDate();
