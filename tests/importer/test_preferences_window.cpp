@@ -18,8 +18,11 @@
 #include "shell/core/paths.h"
 #include "shell/core/preferences.h"
 #include "shell/pictures.h"
+#include "support/archive_file.h"
 #include "support/invoice_fixtures.h"
+#include "support/log_lines.h"
 #include "support/message_box.h"
+#include "support/preferences_file.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
 #include "viewer/listbox.h"
@@ -29,14 +32,8 @@ using Failure = RebuildState::Failure;
 
 namespace {
 
-QStringList logLines() {
-    QFile file(Paths::logFile());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                          : QStringList();
-}
-
 QString lastLogLine() {
-    const QStringList lines = logLines();
+    const QStringList lines = TestSupport::logFileLines(Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.constLast();
 }
 
@@ -289,7 +286,7 @@ private slots:
     void idleTicksChangeNothing() {
         class preferenzeWindow& w = freshWindow();
         w.gui_directoryDiLavoro->setPlainText(QStringLiteral("/scritta/a/mano"));
-        const QStringList logBefore = logLines();
+        const QStringList logBefore = TestSupport::logFileLines(Qt::SkipEmptyParts);
         for (int i = 0; i < 3; ++i)
             w.timer_importaFatture_Action();
         QCOMPARE(w.ProgressBar1->value(), 0);
@@ -297,7 +294,7 @@ private slots:
         QVERIFY(buttonsEnabled(w));
         QVERIFY(w.timer_importaFatture->isActive());
         QVERIFY(!ShownBox::current().open);
-        QCOMPARE(logLines(), logBefore);
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts), logBefore);
         QVERIFY(closeAccepted(w));
     }
 
@@ -314,16 +311,17 @@ private slots:
         QFETCH(QString, folder);
         QVERIFY(closeOpenWindow());
         // A store read from a file that lacks the key.
-        QFile file(PreferencesModule::Preferences().filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(stored ? PreferencesModule::Prefs::toText(QJsonObject{{"dirLavoro", folder}}) : QByteArray("{}"));
-        file.close();
+        QCOMPARE(PreferencesFile::file(), PreferencesModule::Preferences().filePath());
+        PreferencesFile::write(stored ? PreferencesModule::Prefs::toText(QJsonObject{{"dirLavoro", folder}})
+                                      : QByteArray("{}"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(PreferencesModule::Preferences().Load());
 
-        const QStringList logBefore = logLines();
+        const QStringList logBefore = TestSupport::logFileLines(Qt::SkipEmptyParts);
         class preferenzeWindow& w = preferenzeWindow();
         QCOMPARE(w.gui_directoryDiLavoro->toPlainText(), folder);
-        QCOMPARE(logLines(), logBefore);  // opening logs nothing
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts), logBefore);  // opening logs nothing
         QCOMPARE(w.gui_labelVersione->text(), QString());
         QVERIFY(!ShownBox::current().open);
 
@@ -407,21 +405,11 @@ private slots:
     }
 
     void closingRefreshesTheMainWindow() {
-        {
-            SQLiteDatabase db;
-            QVERIFY(db.Connect());
-            db.SQLExecute(Archive::svuotaTabella());
-            for (const auto& [id, fornitore] : {std::pair{0, "Alfa Srl"}, {1, "Beta Spa"}, {2, "Alfa Srl"}})
-                db.SQLExecute(Archive::inserisciFattura({id,
-                                                         QStringLiteral("f%1.xml").arg(id),
-                                                         QStringLiteral("/f%1.xml").arg(id),
-                                                         QString::fromUtf8(fornitore),
-                                                         QStringLiteral("%1").arg(id),
-                                                         QStringLiteral("2019-10-02"),
-                                                         {}}));
-            QVERIFY(!db.Error());
-            db.Commit();
-        }
+        TestSupport::makeArchive({{0, "f0.xml", "/f0.xml", "Alfa Srl", "0", "2019-10-02", {}},
+                                  {1, "f1.xml", "/f1.xml", "Beta Spa", "1", "2019-10-02", {}},
+                                  {2, "f2.xml", "/f2.xml", "Alfa Srl", "2", "2019-10-02", {}}});
+        if (QTest::currentTestFailed())
+            return;
         class mainWindow& main = mainWindow();
         main.listbox_fornitori->DeleteAllRows();
         // A supplier's invoices listed from the archive as it was, dates chosen.
@@ -721,14 +709,12 @@ private slots:
         QFETCH(bool, missingFolder);
         QFETCH(QString, cosa);
         QFETCH(QStringList, suppliers);
-        {
-            SQLiteDatabase db;
-            QVERIFY(db.Connect());
-            db.SQLExecute(Archive::svuotaTabella());
-            db.SQLExecute(Archive::inserisciFattura({0, "old.xml", "/old.xml", "Vecchio Fornitore", "1", "", ""}));
-            QVERIFY(!db.Error());
-            QVERIFY(db.Commit());
-        }
+        TestSupport::makeArchive({{0, "old.xml", "/old.xml", "Vecchio Fornitore", "1", "", ""}});
+        if (QTest::currentTestFailed())
+            return;
+        // The archive the rebuild starts from, committed.
+        mainWindow().ripopolaListBoxFornitori();
+        QCOMPARE(rowsOf(mainWindow().listbox_fornitori), QStringList{"1|Vecchio Fornitore"});
         QTemporaryDir dir;
         const auto write = [&](const QString& name, const QByteArray& bytes) {
             QFile file(dir.filePath(name));
