@@ -1,6 +1,5 @@
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -618,29 +618,37 @@ private slots:
     }
 
     // The real timer: the success box comes once, at the second tick after the
-    // worker's end, and nothing more comes after it.
+    // worker's end, and no tick comes after it.
     void theOutcomeIsShownOnce() {
         class preferenzeWindow& w = freshWindow();
         preferenzeWindow::setWorker([](RebuildState& state) {
             state.fattureImportate = 3;
             state.progressValue = 100;
         });
-        QElapsedTimer clock;
-        clock.start();
+        QSignalSpy ticks(w.timer_importaFatture, &QTimer::timeout);
+        QList<int> boxesAt;  // the ticks after which a box was open
+        QStringList boxes;
+        // Connected after the window's own handler, so it sees what each tick did.
+        connect(w.timer_importaFatture, &QTimer::timeout, &w, [&] {
+            if (!ShownBox::current().open)
+                return;
+            boxesAt << int(ticks.count());
+            boxes << ShownBox::current().cosa;
+            ShownBox::close();
+        });
         w.gui_aggiornaDirectory_Action();
-        int boxes = 0;
-        qint64 shownAt = 0;
-        while (clock.elapsed() < 4500) {
-            QTest::qWait(50);
-            if (ShownBox::current().open) {
-                ++boxes;
-                shownAt = clock.elapsed();
-                QCOMPARE(ShownBox::current().cosa, QStringLiteral("Importazione terminata con successo"));
-                ShownBox::close();
-            }
-        }
-        QCOMPARE(boxes, 1);
-        QVERIFY2(shownAt >= 1900, qPrintable(QString::number(shownAt)));
+        // No tick is handled while this waits: they are counted from the worker's end.
+        QVERIFY(w.thread_importaFatture->wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.timer_importaFatture->isActive(), 10000);
+        QCOMPARE(ticks.count(), 2);
+        QCOMPARE(boxesAt, QList<int>{2});
+        QCOMPARE(boxes, QStringList{QStringLiteral("Importazione terminata con successo")});
+
+        // A few more of the timer's periods bring no tick and no box.
+        QVERIFY(!ticks.wait(3 * w.timer_importaFatture->interval()));
+        QCOMPARE(ticks.count(), 2);
+        QCOMPARE(boxesAt, QList<int>{2});
+        QVERIFY(!ShownBox::current().open);
         QVERIFY(!w.timer_importaFatture->isActive());
     }
 
