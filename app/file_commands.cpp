@@ -16,9 +16,10 @@ void addFileMenuHandlers(class App& app) {
         return true;
     });
     app._AddMenuHandler(QStringLiteral("FilePreferenze"), [] {
-        preferenzeWindow().show();
-        preferenzeWindow().raise();
-        preferenzeWindow().activateWindow();
+        class preferenzeWindow& window = preferenzeWindow();
+        window.show();
+        window.raise();
+        window.activateWindow();
         return true;
     });
     app._AddMenuHandler(QStringLiteral("FileMostrailmanuale"), [] {

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
@@ -159,7 +158,9 @@ void preferenzeWindow::Event_Open() {
 }
 
 void preferenzeWindow::Event_Close() {
-    dropVersionRequest();
+    // Nothing may come back to a window on its way out.
+    if (m_versionCheck)
+        m_versionCheck->abort();
     PreferencesModule::Preferences().Set(QStringLiteral("dirLavoro"), gui_directoryDiLavoro->toPlainText());
     if (class mainWindow* main = mainWindow::existing()) {
         main->ripopolaListBoxFornitori();
@@ -188,21 +189,7 @@ void preferenzeWindow::keyPressEvent(QKeyEvent* event) {
 
 void preferenzeWindow::gui_controllaVersione_Action() {
     setButtonsEnabled(false);
-    IsConnected([this](bool connected) {
-        if (!connected) {
-            setButtonsEnabled(true);
-            App().mostraBox(QStringLiteral("Sembra che tu non sia connesso online..."), kDoveVersione,
-                            QStringLiteral("Non riesco a controllare la presenza di una versione aggiornata!"), 2);
-            return;
-        }
-        VersionCheck& request = newVersionRequest();
-        connect(&request, &VersionCheck::fetched, this, [this](const VersionCheckResult& result) {
-            dropVersionRequest();
-            setButtonsEnabled(true);
-            showVersionResult(result);
-        });
-        request.fetch();
-    });
+    IsConnected();
 }
 
 void preferenzeWindow::setStatus(const QString& text) {
@@ -220,28 +207,27 @@ void preferenzeWindow::showVersionResult(const VersionCheckResult& result) {
     }
 }
 
-void preferenzeWindow::IsConnected(std::function<void(bool connected)> whenKnown) {
-    VersionCheck& request = newVersionRequest();
-    connect(&request, &VersionCheck::probed, this, [this, whenKnown = std::move(whenKnown)](bool connected) {
-        dropVersionRequest();
-        whenKnown(connected);
+void preferenzeWindow::IsConnected() { versionCheck().probe(); }
+
+VersionCheck& preferenzeWindow::versionCheck() {
+    if (m_versionCheck)
+        return *m_versionCheck;
+    m_versionCheck = new VersionCheck(g_versionCheckConfig, this);
+    connect(m_versionCheck, &VersionCheck::probed, this, [this](bool connected) {
+        if (!connected) {
+            setButtonsEnabled(true);
+            App().mostraBox(QStringLiteral("Sembra che tu non sia connesso online..."), kDoveVersione,
+                            QStringLiteral("Non riesco a controllare la presenza di una versione aggiornata!"), 2);
+            return;
+        }
+        // The probe's reply is already dropped when this is emitted: the same check can ask again.
+        m_versionCheck->fetch();
     });
-    request.probe();
-}
-
-VersionCheck& preferenzeWindow::newVersionRequest() {
-    dropVersionRequest();
-    m_versionRequest = new VersionCheck(g_versionCheckConfig, this);
-    return *m_versionRequest;
-}
-
-void preferenzeWindow::dropVersionRequest() {
-    if (VersionCheck* request = m_versionRequest) {
-        m_versionRequest = nullptr;
-        request->abort();
-        // It may be the sender of the signal being handled.
-        request->deleteLater();
-    }
+    connect(m_versionCheck, &VersionCheck::fetched, this, [this](const VersionCheckResult& result) {
+        setButtonsEnabled(true);
+        showVersionResult(result);
+    });
+    return *m_versionCheck;
 }
 
 void preferenzeWindow::gui_scegliDirectory_Action() {

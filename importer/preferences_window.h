@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QWidget>
@@ -63,10 +62,10 @@ public:
     void thread_importaFatture_Run();
     void timer_importaFatture_Action();
 
-    // The connectivity probe: calls `whenKnown` with true when the probe
-    // address answered with headers, whatever their status, within its time-out.
-    // Asynchronous, so the window stays responsive while it waits.
-    void IsConnected(std::function<void(bool connected)> whenKnown);
+    // The connectivity probe: connected when the probe address answered with
+    // headers, whatever their status, within its time-out. Asynchronous, so the
+    // window stays responsive while it waits; the answer goes on with the check.
+    void IsConnected();
 
     // The open window, or none; unlike the accessor, never creates one.
     static preferenzeWindow* existing();
@@ -74,7 +73,8 @@ public:
     // The folder dialog; tests put their own chooser in its place.
     using FolderChooser = std::function<std::optional<QString>()>;
     static void setFolderChooser(FolderChooser chooser);
-    // The version check's addresses and time-outs; tests point them at a local server.
+    // The version check's addresses and time-outs, read at a window's first check;
+    // tests point them at a local server.
     static void setVersionCheckConfig(const VersionCheckConfig& config);
     // The rebuild run on the worker's thread; tests put their own in its place.
     using Worker = std::function<void(RebuildState&)>;
@@ -94,14 +94,13 @@ private:
     void setButtonsEnabled(bool enabled);
     // The status line, shrunk to fit its two lines when the text is longer.
     void setStatus(const QString& text);
-    // The version check's request under way: a new one for each request.
-    VersionCheck& newVersionRequest();
-    void dropVersionRequest();
+    // Made at the first check, and kept for the window's later ones.
+    VersionCheck& versionCheck();
     void showVersionResult(const VersionCheckResult& result);
 
     // From the start button until the timer has shown the outcome.
     bool m_rebuildUnderWay = false;
-    QPointer<VersionCheck> m_versionRequest;
+    VersionCheck* m_versionCheck = nullptr;
 };
 
 // The accessor: the open preferences window, or a new one (its Open event run).

@@ -1,6 +1,5 @@
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -18,8 +18,11 @@
 #include "shell/core/paths.h"
 #include "shell/core/preferences.h"
 #include "shell/pictures.h"
+#include "support/archive_file.h"
 #include "support/invoice_fixtures.h"
+#include "support/log_lines.h"
 #include "support/message_box.h"
+#include "support/preferences_file.h"
 #include "support/test_main.h"
 #include "support/view_text.h"
 #include "viewer/listbox.h"
@@ -29,14 +32,8 @@ using Failure = RebuildState::Failure;
 
 namespace {
 
-QStringList logLines() {
-    QFile file(Paths::logFile());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                          : QStringList();
-}
-
 QString lastLogLine() {
-    const QStringList lines = logLines();
+    const QStringList lines = TestSupport::logFileLines(Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.constLast();
 }
 
@@ -289,7 +286,7 @@ private slots:
     void idleTicksChangeNothing() {
         class preferenzeWindow& w = freshWindow();
         w.gui_directoryDiLavoro->setPlainText(QStringLiteral("/scritta/a/mano"));
-        const QStringList logBefore = logLines();
+        const QStringList logBefore = TestSupport::logFileLines(Qt::SkipEmptyParts);
         for (int i = 0; i < 3; ++i)
             w.timer_importaFatture_Action();
         QCOMPARE(w.ProgressBar1->value(), 0);
@@ -297,7 +294,7 @@ private slots:
         QVERIFY(buttonsEnabled(w));
         QVERIFY(w.timer_importaFatture->isActive());
         QVERIFY(!ShownBox::current().open);
-        QCOMPARE(logLines(), logBefore);
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts), logBefore);
         QVERIFY(closeAccepted(w));
     }
 
@@ -314,16 +311,17 @@ private slots:
         QFETCH(QString, folder);
         QVERIFY(closeOpenWindow());
         // A store read from a file that lacks the key.
-        QFile file(PreferencesModule::Preferences().filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(stored ? PreferencesModule::Prefs::toText(QJsonObject{{"dirLavoro", folder}}) : QByteArray("{}"));
-        file.close();
+        QCOMPARE(PreferencesFile::file(), PreferencesModule::Preferences().filePath());
+        PreferencesFile::write(stored ? PreferencesModule::Prefs::toText(QJsonObject{{"dirLavoro", folder}})
+                                      : QByteArray("{}"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(PreferencesModule::Preferences().Load());
 
-        const QStringList logBefore = logLines();
+        const QStringList logBefore = TestSupport::logFileLines(Qt::SkipEmptyParts);
         class preferenzeWindow& w = preferenzeWindow();
         QCOMPARE(w.gui_directoryDiLavoro->toPlainText(), folder);
-        QCOMPARE(logLines(), logBefore);  // opening logs nothing
+        QCOMPARE(TestSupport::logFileLines(Qt::SkipEmptyParts), logBefore);  // opening logs nothing
         QCOMPARE(w.gui_labelVersione->text(), QString());
         QVERIFY(!ShownBox::current().open);
 
@@ -407,21 +405,11 @@ private slots:
     }
 
     void closingRefreshesTheMainWindow() {
-        {
-            SQLiteDatabase db;
-            QVERIFY(db.Connect());
-            db.SQLExecute(Archive::svuotaTabella());
-            for (const auto& [id, fornitore] : {std::pair{0, "Alfa Srl"}, {1, "Beta Spa"}, {2, "Alfa Srl"}})
-                db.SQLExecute(Archive::inserisciFattura({id,
-                                                         QStringLiteral("f%1.xml").arg(id),
-                                                         QStringLiteral("/f%1.xml").arg(id),
-                                                         QString::fromUtf8(fornitore),
-                                                         QStringLiteral("%1").arg(id),
-                                                         QStringLiteral("2019-10-02"),
-                                                         {}}));
-            QVERIFY(!db.Error());
-            db.Commit();
-        }
+        TestSupport::makeArchive({{0, "f0.xml", "/f0.xml", "Alfa Srl", "0", "2019-10-02", {}},
+                                  {1, "f1.xml", "/f1.xml", "Beta Spa", "1", "2019-10-02", {}},
+                                  {2, "f2.xml", "/f2.xml", "Alfa Srl", "2", "2019-10-02", {}}});
+        if (QTest::currentTestFailed())
+            return;
         class mainWindow& main = mainWindow();
         main.listbox_fornitori->DeleteAllRows();
         // A supplier's invoices listed from the archive as it was, dates chosen.
@@ -630,29 +618,37 @@ private slots:
     }
 
     // The real timer: the success box comes once, at the second tick after the
-    // worker's end, and nothing more comes after it.
+    // worker's end, and no tick comes after it.
     void theOutcomeIsShownOnce() {
         class preferenzeWindow& w = freshWindow();
         preferenzeWindow::setWorker([](RebuildState& state) {
             state.fattureImportate = 3;
             state.progressValue = 100;
         });
-        QElapsedTimer clock;
-        clock.start();
+        QSignalSpy ticks(w.timer_importaFatture, &QTimer::timeout);
+        QList<int> boxesAt;  // the ticks after which a box was open
+        QStringList boxes;
+        // Connected after the window's own handler, so it sees what each tick did.
+        connect(w.timer_importaFatture, &QTimer::timeout, &w, [&] {
+            if (!ShownBox::current().open)
+                return;
+            boxesAt << int(ticks.count());
+            boxes << ShownBox::current().cosa;
+            ShownBox::close();
+        });
         w.gui_aggiornaDirectory_Action();
-        int boxes = 0;
-        qint64 shownAt = 0;
-        while (clock.elapsed() < 4500) {
-            QTest::qWait(50);
-            if (ShownBox::current().open) {
-                ++boxes;
-                shownAt = clock.elapsed();
-                QCOMPARE(ShownBox::current().cosa, QStringLiteral("Importazione terminata con successo"));
-                ShownBox::close();
-            }
-        }
-        QCOMPARE(boxes, 1);
-        QVERIFY2(shownAt >= 1900, qPrintable(QString::number(shownAt)));
+        // No tick is handled while this waits: they are counted from the worker's end.
+        QVERIFY(w.thread_importaFatture->wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.timer_importaFatture->isActive(), 10000);
+        QCOMPARE(ticks.count(), 2);
+        QCOMPARE(boxesAt, QList<int>{2});
+        QCOMPARE(boxes, QStringList{QStringLiteral("Importazione terminata con successo")});
+
+        // A few more of the timer's periods bring no tick and no box.
+        QVERIFY(!ticks.wait(3 * w.timer_importaFatture->interval()));
+        QCOMPARE(ticks.count(), 2);
+        QCOMPARE(boxesAt, QList<int>{2});
+        QVERIFY(!ShownBox::current().open);
         QVERIFY(!w.timer_importaFatture->isActive());
     }
 
@@ -721,14 +717,12 @@ private slots:
         QFETCH(bool, missingFolder);
         QFETCH(QString, cosa);
         QFETCH(QStringList, suppliers);
-        {
-            SQLiteDatabase db;
-            QVERIFY(db.Connect());
-            db.SQLExecute(Archive::svuotaTabella());
-            db.SQLExecute(Archive::inserisciFattura({0, "old.xml", "/old.xml", "Vecchio Fornitore", "1", "", ""}));
-            QVERIFY(!db.Error());
-            QVERIFY(db.Commit());
-        }
+        TestSupport::makeArchive({{0, "old.xml", "/old.xml", "Vecchio Fornitore", "1", "", ""}});
+        if (QTest::currentTestFailed())
+            return;
+        // The archive the rebuild starts from, committed.
+        mainWindow().ripopolaListBoxFornitori();
+        QCOMPARE(rowsOf(mainWindow().listbox_fornitori), QStringList{"1|Vecchio Fornitore"});
         QTemporaryDir dir;
         const auto write = [&](const QString& name, const QByteArray& bytes) {
             QFile file(dir.filePath(name));
