@@ -25,7 +25,7 @@ inline void makeArchive(const std::vector<Archive::RigaFattura>& rows) {
     for (const Archive::RigaFattura& row : rows) {
         db.SQLExecute(Archive::inserisciFattura(row));
         QVERIFY(!db.Error());
-        db.Commit();
+        QVERIFY(db.Commit());
     }
 }
 
