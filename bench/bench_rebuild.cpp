@@ -30,7 +30,6 @@
 #include "shell/core/archive.h"
 #include "shell/core/log_file.h"
 #include "support/invoice_fixtures.h"
-#include "support/test_main.h"
 #include "viewer/decoding/invoice_summary.h"
 #include "viewer/decoding/xml.h"
 
@@ -211,17 +210,10 @@ WorkerRun runWorker(const QString& folder, const QString& database, const LogSin
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestSupport::isolateUserFolders();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App::prepareProcess();
+    prepareProcess();
     class App app(argc, argv);
     qInstallMessageHandler(dropDebugLog);
-
-    const QStringList args = app.arguments();
-    const int count = args.size() > 1 ? args.at(1).toInt() : 10000;
-    const int rounds = args.size() > 2 ? args.at(2).toInt() : 3;
-    if (count <= 0 || rounds <= 0)
-        qFatal("usage: bench_rebuild [invoices] [rounds]");
+    const auto [count, rounds] = counts(app.arguments(), 10000, 3, "usage: bench_rebuild [invoices] [rounds]");
 
     QTemporaryDir scratch;
     const QString folder = scratch.filePath(QStringLiteral("fatture"));
