@@ -21,7 +21,6 @@
 #include "importer/core/converti_fattura.h"
 #include "shell/app.h"
 #include "support/invoice_fixtures.h"
-#include "support/test_main.h"
 
 using namespace Bench;
 
@@ -123,17 +122,10 @@ void run(QTextStream& out, const Corpus& corpus, double floor, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestSupport::isolateUserFolders();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App::prepareProcess();
+    prepareProcess();
     class App app(argc, argv);
     qInstallMessageHandler(dropDebugLog);
-
-    const QStringList args = app.arguments();
-    const int count = args.size() > 1 ? args.at(1).toInt() : 500;
-    const int rounds = args.size() > 2 ? args.at(2).toInt() : 5;
-    if (count <= 0 || rounds <= 0)
-        qFatal("usage: bench_decoding [invoices per kind] [rounds]");
+    const auto [count, rounds] = counts(app.arguments(), 500, 5, "usage: bench_decoding [invoices per kind] [rounds]");
 
     QTemporaryDir dir;
     QTextStream out(stdout);

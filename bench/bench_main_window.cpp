@@ -14,18 +14,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
+#include "shell/app.h"
 #include "shell/file_types.h"
 #include "support/invoice_fixtures.h"
-#include "support/test_main.h"
+#include "support/user_folders.h"
 #include "viewer/html_viewer.h"
 #include "viewer/main_window.h"
 
 namespace {
-
-void quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtDebugMsg)
-        QTextStream(stderr) << message << '\n';
-}
 
 class FirstPaint : public QObject {
 public:
@@ -38,10 +35,9 @@ public:
 };
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(file.fileName()));
-    return file.fileName();
+    const QString path = dir.filePath(name);
+    Bench::write(path, bytes);
+    return path;
 }
 
 // Median milliseconds from the call to the page's loadFinished.
@@ -68,7 +64,7 @@ int main(int argc, char** argv) {
     sinceStart.start();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     TestSupport::isolateUserFolders();
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(Bench::dropDebugLog);
     App::prepareProcess();
     FileAccettati::_Initialize();
     class App app(argc, argv);

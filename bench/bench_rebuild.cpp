@@ -9,8 +9,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
-#include <openssl/cms.h>
-#include <openssl/x509.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,8 +27,8 @@
 #include "shell/app.h"
 #include "shell/core/archive.h"
 #include "shell/core/log_file.h"
+#include "support/cms_content.h"
 #include "support/invoice_fixtures.h"
-#include "support/test_main.h"
 #include "viewer/decoding/invoice_summary.h"
 #include "viewer/decoding/xml.h"
 
@@ -54,18 +52,8 @@ void freshArchive(const QString& file) {
 
 // --- The bare loop: the same work with the libraries called directly. ---
 
-QByteArray signedContent(const QByteArray& der) {
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &p, long(der.size()));
-    if (!cms)
-        return {};
-    QByteArray content;
-    if (ASN1_OCTET_STRING** octets = CMS_get0_content(cms); octets && *octets)
-        content =
-            QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(*octets)), ASN1_STRING_length(*octets));
-    CMS_ContentInfo_free(cms);
-    return content;
-}
+// The content of a DER envelope; nothing for anything else, such as an envelope still in Base64.
+QByteArray signedContent(const QByteArray& der) { return TestSupport::cmsContent(der).value_or(QByteArray()); }
 
 QString firstValue(xmlXPathContextPtr context, const char* query, bool* found = nullptr) {
     QString value;
@@ -211,17 +199,10 @@ WorkerRun runWorker(const QString& folder, const QString& database, const LogSin
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestSupport::isolateUserFolders();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App::prepareProcess();
+    prepareProcess();
     class App app(argc, argv);
     qInstallMessageHandler(dropDebugLog);
-
-    const QStringList args = app.arguments();
-    const int count = args.size() > 1 ? args.at(1).toInt() : 10000;
-    const int rounds = args.size() > 2 ? args.at(2).toInt() : 3;
-    if (count <= 0 || rounds <= 0)
-        qFatal("usage: bench_rebuild [invoices] [rounds]");
+    const auto [count, rounds] = counts(app.arguments(), 10000, 3, "usage: bench_rebuild [invoices] [rounds]");
 
     QTemporaryDir scratch;
     const QString folder = scratch.filePath(QStringLiteral("fatture"));

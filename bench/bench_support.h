@@ -1,14 +1,42 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
 
-// What the benchmarks share: quiet logging, fixture files, timing.
+#include "shell/app.h"
+#include "support/user_folders.h"
+
+// What the benchmarks share: start-up, quiet logging, fixture files, timing.
 namespace Bench {
+
+// Before the application object: folders of the benchmark's own (the user's
+// archive and log stay untouched), no screen, and the program's process switches.
+inline void prepareProcess() {
+    TestSupport::isolateUserFolders();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App::prepareProcess();
+}
+
+struct Counts {
+    int count;
+    int rounds;
+};
+
+// The two optional arguments, [count] [rounds]; anything but positive numbers
+// stops the benchmark with its usage line.
+inline Counts counts(const QStringList& args, int defaultCount, int defaultRounds, const char* usage) {
+    const Counts given{args.size() > 1 ? args.at(1).toInt() : defaultCount,
+                       args.size() > 2 ? args.at(2).toInt() : defaultRounds};
+    if (given.count <= 0 || given.rounds <= 0)
+        qFatal("%s", usage);
+    return given;
+}
 
 // The log file is still written; only its copy for the terminal goes.
 inline void dropDebugLog(QtMsgType type, const QMessageLogContext&, const QString& message) {

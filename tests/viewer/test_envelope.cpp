@@ -1,6 +1,4 @@
-#include <openssl/cms.h>
 #include <openssl/err.h>
-#include <openssl/objects.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +6,7 @@
 #include <QStringDecoder>
 #include <optional>
 
+#include "support/cms_content.h"
 #include "support/guiless_test_main.h"
 #include "support/invoice_fixtures.h"
 #include "support/samples.h"
@@ -16,22 +15,7 @@
 
 namespace {
 
-// What OpenSSL's own CMS reader takes out of the same bytes, the way the
-// program read envelopes before: the reference the lighter reader must match.
-std::optional<QByteArray> cmsContent(QByteArrayView bytes) {
-    const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
-    CMS_ContentInfo* cms = bytes.isEmpty() ? nullptr : d2i_CMS_ContentInfo(nullptr, &cursor, long(bytes.size()));
-    std::optional<QByteArray> content;
-    if (cms && OBJ_obj2nid(CMS_get0_type(cms)) == NID_pkcs7_signed) {
-        ASN1_OCTET_STRING** signedContent = CMS_get0_content(cms);
-        if (signedContent && *signedContent)
-            content = QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(*signedContent)),
-                                 ASN1_STRING_length(*signedContent));
-    }
-    CMS_ContentInfo_free(cms);
-    ERR_clear_error();
-    return content;
-}
+using TestSupport::cmsContent;
 
 // Both readers on the same bytes: the same content, or both nothing.
 bool readersAgree(QByteArrayView bytes) {
