@@ -22,10 +22,8 @@ void setFontSize(QWidget* widget, int size, bool bold = false);
 // the system font here may run wider than the one the window was designed with.
 void fitCaption(QWidget* widget);
 // A word-wrapped label whose text changes: the text at the design size when it
-// fits the label's height, else in the largest smaller size that fits.
+// fits the label's height, else in the largest smaller size that fits, down to 8.
 void fitTextToHeight(QLabel* label, int designSize);
-// Whether a caption shows whole in its place.
-bool captionFits(const QWidget* widget);
 
 // Places a window at the centre of the main screen.
 void centreOnMainScreen(QWidget* window);
