@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #if BRUVALLINA_HAVE_XCB
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -50,6 +52,18 @@ void fitCaption(QWidget* widget) {
     if (font.pixelSize() <= 0)
         font.setPixelSize(QFontInfo(font).pixelSize());
     shrinkUntilFits(widget, font, 10);
+}
+
+void fitCaptions(std::initializer_list<QWidget*> captions, std::initializer_list<QWidget*> buttons) {
+    for (QWidget* caption : captions)
+        fitCaption(caption);
+    int smallest = std::numeric_limits<int>::max();
+    for (QWidget* button : buttons) {
+        fitCaption(button);
+        smallest = std::min(smallest, button->font().pixelSize());
+    }
+    for (QWidget* button : buttons)
+        setFontSize(button, smallest);
 }
 
 void fitTextToHeight(QLabel* label, int designSize) {
