@@ -139,15 +139,8 @@ void preferenzeWindow::createControls() {
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
-    for (QWidget* caption : std::initializer_list<QWidget*>{label_directoryDiLavoro, gui_controllaVersione,
-                                                            gui_scegliDirectory, gui_aggiornaDirectory})
-        Widgets::fitCaption(caption);
-    // The three buttons read alike.
-    int buttonText = gui_controllaVersione->font().pixelSize();
-    for (QToolButton* button : {gui_scegliDirectory, gui_aggiornaDirectory})
-        buttonText = std::min(buttonText, button->font().pixelSize());
-    for (QToolButton* button : {gui_controllaVersione, gui_scegliDirectory, gui_aggiornaDirectory})
-        Widgets::setFontSize(button, buttonText);
+    Widgets::fitCaptions({label_directoryDiLavoro},
+                         {gui_controllaVersione, gui_scegliDirectory, gui_aggiornaDirectory});
 
     QWidget::setTabOrder(gui_scegliDirectory, gui_aggiornaDirectory);
     QWidget::setTabOrder(gui_aggiornaDirectory, gui_directoryDiLavoro);

@@ -12,32 +12,26 @@ public:
     // The open window, or none; never creates one.
     static Window* existing() { return s_window.data(); }
 
-    // The open window, or a new one, shown. `opened` runs on a new window once
-    // it is shown and known, so that what it calls reaches this same window.
-    template <typename Opened>
-    static Window& instance(Opened&& opened) {
+    // The open window, or a new one, shown.
+    static Window& instance() {
         if (!s_window) {
             s_window = new Window();
             s_window->show();
-            opened(*s_window);
         }
         return *s_window;
     }
     // The same for a window shown only once `opened` has run on it, so that
     // what its Open event sets (its first page, its state) is there when the
-    // window manager first maps it.
+    // window manager first maps it. `opened` runs no event loop, so nothing
+    // can close the window before it is shown.
     template <typename Opened>
     static Window& instanceShownAfter(Opened&& opened) {
         if (!s_window) {
             s_window = new Window();
             opened(*s_window);
-            if (s_window)
-                s_window->show();
+            s_window->show();
         }
         return *s_window;
-    }
-    static Window& instance() {
-        return instance([](Window&) {});
     }
 
 private:

@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #if BRUVALLINA_HAVE_XCB
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -24,31 +26,51 @@ void setFontSize(QWidget* widget, int size, bool bold) {
     widget->setFont(font);
 }
 
+namespace {
+
+// Whether a caption shows whole in its place.
 bool captionFits(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap())
         return label->heightForWidth(label->width()) <= label->height();
     return widget->sizeHint().width() <= widget->width();
 }
 
+// Lowers `font` a pixel at a time, down to `smallest`, until the widget's text
+// fits its place.
+void shrinkUntilFits(QWidget* widget, QFont font, int smallest) {
+    while (!captionFits(widget) && font.pixelSize() > smallest) {
+        font.setPixelSize(font.pixelSize() - 1);
+        widget->setFont(font);
+    }
+}
+
+}  // namespace
+
 void fitCaption(QWidget* widget) {
     QFont font = widget->font();
     // The system font comes in points: count down in pixels all the same.
     if (font.pixelSize() <= 0)
         font.setPixelSize(QFontInfo(font).pixelSize());
-    while (!captionFits(widget) && font.pixelSize() > 10) {
-        font.setPixelSize(font.pixelSize() - 1);
-        widget->setFont(font);
+    shrinkUntilFits(widget, font, 10);
+}
+
+void fitCaptions(std::initializer_list<QWidget*> captions, std::initializer_list<QWidget*> buttons) {
+    for (QWidget* caption : captions)
+        fitCaption(caption);
+    int smallest = std::numeric_limits<int>::max();
+    for (QWidget* button : buttons) {
+        fitCaption(button);
+        smallest = std::min(smallest, button->font().pixelSize());
     }
+    for (QWidget* button : buttons)
+        setFontSize(button, smallest);
 }
 
 void fitTextToHeight(QLabel* label, int designSize) {
     QFont font = label->font();
     font.setPixelSize(designSize);
     label->setFont(font);
-    while (label->heightForWidth(label->width()) > label->height() && font.pixelSize() > 8) {
-        font.setPixelSize(font.pixelSize() - 1);
-        label->setFont(font);
-    }
+    shrinkUntilFits(label, font, 8);
 }
 
 void centreOnMainScreen(QWidget* window) {

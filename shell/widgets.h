@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <initializer_list>
 
 class QFrame;
 class QLabel;
@@ -21,11 +22,12 @@ void setFontSize(QWidget* widget, int size, bool bold = false);
 // place designed for it (its width; its height too for a label that wraps):
 // the system font here may run wider than the one the window was designed with.
 void fitCaption(QWidget* widget);
+// Fits every caption and every button; the buttons then all take the smallest
+// of their sizes, so that they read alike.
+void fitCaptions(std::initializer_list<QWidget*> captions, std::initializer_list<QWidget*> buttons);
 // A word-wrapped label whose text changes: the text at the design size when it
-// fits the label's height, else in the largest smaller size that fits.
+// fits the label's height, else in the largest smaller size that fits, down to 8.
 void fitTextToHeight(QLabel* label, int designSize);
-// Whether a caption shows whole in its place.
-bool captionFits(const QWidget* widget);
 
 // Places a window at the centre of the main screen.
 void centreOnMainScreen(QWidget* window);

@@ -154,13 +154,8 @@ void mainWindow::createControls() {
     Widgets::setFontSize(gui_popUpXSL, 14);
     m_anchors->place(gui_popUpXSL, {579, 29, 203, 32}, T | R);
 
-    for (QWidget* caption : std::initializer_list<QWidget*>{label_nomefile, label_tipofile, label_listaFatture1,
-                                                            gui_stampaFatturaSingola, gui_caricaftt})
-        Widgets::fitCaption(caption);
-    // The two captioned buttons read alike.
-    const int buttonText = std::min(gui_stampaFatturaSingola->font().pixelSize(), gui_caricaftt->font().pixelSize());
-    Widgets::setFontSize(gui_stampaFatturaSingola, buttonText);
-    Widgets::setFontSize(gui_caricaftt, buttonText);
+    Widgets::fitCaptions({label_nomefile, label_tipofile, label_listaFatture1},
+                         {gui_stampaFatturaSingola, gui_caricaftt});
 
     for (QWidget* disabled :
          std::initializer_list<QWidget*>{gui_dataInizioBtn, gui_dataFineBtn, gui_stampaFatturaSingola,

@@ -217,7 +217,9 @@ bool SQLiteDatabase::runNamed(const char* command, const char* name) {
         fail(QStringLiteral("no transaction is open"));
         return false;
     }
-    return run(QByteArray(command).append(' ').append(name).append(';').constData()) && InTransaction();
+    // Every transaction here opens with BEGIN, so no savepoint is the
+    // outermost one and none of these commands ends the transaction.
+    return run(QByteArray(command).append(' ').append(name).append(';').constData());
 }
 
 bool SQLiteDatabase::Savepoint(const char* name) { return runNamed("SAVEPOINT", name); }
