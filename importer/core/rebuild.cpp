@@ -59,6 +59,7 @@ void RebuildState::setFailure(Failure kind, const QString& detail) {
 void RebuildState::reset(const QString& folder) {
     setDirectoryDiLavoroThread(folder);
     progressValue = 0;
+    fattureImportate = 0;
     tuttoImportatoCorrettamente = true;
     setFileSbagliato(QString());
     setFailure(Failure::None, QString());

@@ -618,10 +618,13 @@ private slots:
             writeFile(entry(QStringLiteral("zz-note.txt")), "testo");
         const QString folder = end == u"folder" ? m_folder + QStringLiteral("-manca") : m_folder;
         // The timer reads fileSbagliato once it sees the flag cleared, and the
-        // count once it sees 100: each must be written by then.
+        // count once it sees 100: each must be written by then. The window
+        // keeps one state for every rebuild, and its reset must leave nothing
+        // of the one before for the timer to read early.
+        RebuildState state;
         for (int round = 0; round < 20; ++round) {
-            RebuildState state;
             state.reset(folder);
+            QCOMPARE(state.fattureImportate, 0);
             std::atomic<bool> done{false};
             QStringList violations;
             std::thread watcher([&] {
