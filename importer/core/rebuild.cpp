@@ -234,7 +234,9 @@ void rebuildArchive(RebuildState& state, const LogSink& log, const QString& data
     log(kPrefix + QStringLiteral("Fase 1 - ottengo i percorsi dei files"));
     const QString folder = state.directoryDiLavoroThread();
     // A folder that is not there (a disk unplugged, a line end typed into the
-    // text) must not empty the archive as an empty folder would.
+    // text) must not empty the archive as an empty folder would. The listing
+    // alone would refuse most such texts, but it reads one only up to a NUL
+    // in it, and would list that other folder; Qt refuses the whole text.
     std::optional<std::vector<Entry>> listed;
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         listed = listFolder(folder);

@@ -859,6 +859,8 @@ private slots:
         QTest::newRow("missing") << QStringLiteral("<dir>/non-esiste");
         QTest::newRow("a file") << QStringLiteral("<dir>/fatture/IT01234567890_FPR01.xml");
         QTest::newRow("a line end typed after it") << QStringLiteral("<dir>/fatture\n");
+        // The system would read the text only as far as the NUL: the folder itself.
+        QTest::newRow("a NUL within it") << QStringLiteral("<dir>/fatture") + QChar(0) + QStringLiteral("/altre");
     }
     void aFolderThatIsNotThereLeavesTheArchive() {
         QFETCH(QString, folder);
