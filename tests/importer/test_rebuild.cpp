@@ -1,8 +1,6 @@
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -25,7 +23,9 @@
 #include "importer/core/rebuild.h"
 #include "shell/core/archive.h"
 #include "shell/core/log_file.h"
+#include "support/guiless_test_main.h"
 #include "support/invoice_fixtures.h"
+#include "support/log_lines.h"
 
 using Archive::RigaFattura;
 
@@ -193,15 +193,10 @@ class TestRebuild : public QObject {
     Outcome rebuild(const QString& folder) {
         RebuildState state;
         state.reset(folder);
+        TestSupport::CollectedLog log;
+        rebuildArchive(state, log.sink(), m_database);
         Outcome outcome;
-        QMutex mutex;
-        rebuildArchive(
-            state,
-            [&](const QString& line) {
-                QMutexLocker lock(&mutex);
-                outcome.log << line;
-            },
-            m_database);
+        outcome.log = log.lines();
         outcome.progress = state.progressValue;
         outcome.imported = state.fattureImportate;
         outcome.allImported = state.tuttoImportatoCorrettamente;
@@ -895,5 +890,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRebuild)
+BRUVALLINA_GUILESS_TEST_MAIN(TestRebuild)
 #include "test_rebuild.moc"

@@ -3,6 +3,7 @@
 
 #include "importer/core/version_check.h"
 #include "shell/core/build_info.h"
+#include "support/guiless_test_main.h"
 #include "support/local_http_server.h"
 #include "support/version_site.h"
 
@@ -315,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVersionCheck)
+BRUVALLINA_GUILESS_TEST_MAIN(TestVersionCheck)
 #include "test_version_check.moc"
