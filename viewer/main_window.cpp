@@ -42,10 +42,13 @@ QString freshPageFile() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/fattura-%1.html").arg(++counter);
 }
 
-// Shows a rendered page. A page that cannot be written is not shown: rather
-// than leave the invoice before it on screen under the new one's name, the
-// window returns to rest and says why.
-bool showPage(class mainWindow& window, const QString& html, const QString& baseFile, const QString& place) {
+// Shows the invoice held, rendered by the stylesheet of that name, in a fresh
+// page file. A page that cannot be written is not shown: rather than leave
+// the invoice before it on screen under the new one's name, the window
+// returns to rest and says why.
+bool showPage(class mainWindow& window, const QString& stylesheet, const QString& place) {
+    const QString html = App().fileXML->Transform(Stylesheets::text(Stylesheets::named(stylesheet)));
+    const QString baseFile = freshPageFile();
     QString error;
     if (window.HTMLVisore->LoadPage(html, baseFile, &error))
         return true;
@@ -178,7 +181,6 @@ void mainWindow::mostraManuale() {
 }
 
 void mainWindow::gui_popUpXSL_Change() {
-    const QString baseFile = freshPageFile();
     const QString chosen = gui_popUpXSL->currentText();
     if (chosen == u"Standard")
         App().Log(
@@ -186,8 +188,7 @@ void mainWindow::gui_popUpXSL_Change() {
                            "foglio di stile originale 'app.kFoglioDiStileXSL_originaleTivendo' "));
     if (!App().fileXML)
         return;
-    showPage(*this, App().fileXML->Transform(Stylesheets::text(Stylesheets::named(chosen))), baseFile,
-             QStringLiteral("mainWindow.gui_popUpXSL.Change"));
+    showPage(*this, chosen, QStringLiteral("mainWindow.gui_popUpXSL.Change"));
 }
 
 void mainWindow::gui_stampaFatturaSingola_Action() { HTMLVisore->Print(true); }
@@ -332,7 +333,6 @@ bool mainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>& file) {
-    const QString baseFile = freshPageFile();
     const DecodedInvoice invoice = caricaSingolaFattura(*this, file);
     if (invoice.outcome == DecodeOutcome::NoFile) {
         gui_stampaFatturaSingola->setEnabled(false);
@@ -346,8 +346,7 @@ void mainWindow::CaricaSingolaFatturaConFolderitem(const std::optional<QString>&
     if (!invoice.document)
         return;  // refused: the decoding has said why
     App().fileXML = invoice.document;
-    if (!showPage(*this, App().fileXML->Transform(Stylesheets::text(Stylesheets::named(gui_popUpXSL->currentText()))),
-                  baseFile, QStringLiteral("mainWindow.caricaSingolaFatturaConFolderItem")))
+    if (!showPage(*this, gui_popUpXSL->currentText(), QStringLiteral("mainWindow.caricaSingolaFatturaConFolderItem")))
         return;
     m_shownName = gui_filename->text();
     m_shownType = gui_filetype->text();
