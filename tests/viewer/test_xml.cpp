@@ -3,6 +3,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
+#include <sys/stat.h>
 
 #include "support/entity_payloads.h"
 #include "support/guiless_test_main.h"
@@ -84,6 +85,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(XmlException, doc.LoadXmlFile(QStringLiteral("/nonexistent/fattura.xml")));
         QTemporaryDir dir;
         QVERIFY_THROWS_EXCEPTION(XmlException, doc.LoadXmlFile(dir.path()));  // a folder
+    }
+
+    void aFifoIsRefusedUnread() {
+        // Opening it for reading would wait for a writer that never comes.
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fattura.xml"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        XmlDocument doc;
+        QVERIFY_THROWS_EXCEPTION(XmlException, doc.LoadXmlFile(fifo));
+        QVERIFY(!doc.isLoaded());
     }
 
     void encodingOfBytesComesFromTheDeclaration() {

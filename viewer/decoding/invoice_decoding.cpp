@@ -24,6 +24,34 @@ QString extension(const QString& name) {
 
 bool isTimeStamp(const QString& name) { return name.contains(u"_MT_", Qt::CaseInsensitive); }
 
+namespace {
+bool isReadable(const struct stat& info) { return S_ISREG(info.st_mode) && info.st_size <= kMaxBytes; }
+}  // namespace
+
+// Only regular files are opened, and looked at before: a FIFO would block the
+// read forever and a device would never end it.
+std::optional<QByteArray> read(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0 || !isReadable(info))
+        return std::nullopt;
+    // Not blocking, and looked at again once open, in case the name was given
+    // to something else in between.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !isReadable(info) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
 }  // namespace InvoiceFile
 
 QString DecodedInvoice::ToString() const {
@@ -47,35 +75,6 @@ QByteArray convertedFromWindows1252(QByteArrayView content, QByteArrayView decla
     return utf8;
 }
 
-bool isReadableInvoiceFile(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_size <= InvoiceFile::kMaxBytes;
-}
-
-// The whole file, or nothing for a file that cannot be read. Only regular
-// files are opened, and looked at before: a FIFO would block the read forever
-// and a device would never end it. A link counts as what it points to.
-std::optional<QByteArray> readInvoiceFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info;
-    if (::stat(native.constData(), &info) != 0 || !isReadableInvoiceFile(info))
-        return std::nullopt;
-    // Not blocking, and looked at again once open, in case the name was given
-    // to something else in between.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QFile file;
-    if (::fstat(fd, &info) != 0 || !isReadableInvoiceFile(info) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() > InvoiceFile::kMaxBytes)
-        return std::nullopt;
-    return bytes;
-}
-
 DecodedInvoice refused(DecodeOutcome outcome) {
     DecodedInvoice result;
     result.outcome = outcome;
@@ -92,7 +91,7 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
     // Plain XML: files saved on Windows often end in ".XML".
     if (extension.compare(u"xml", Qt::CaseInsensitive) == 0) {
         log(texts.xmlPrefix + QStringLiteral("Controllo se il documento è una fattura..."));
-        const std::optional<QByteArray> bytes = readInvoiceFile(nativePath);
+        const std::optional<QByteArray> bytes = InvoiceFile::read(nativePath);
         if (!bytes)
             return refused(DecodeOutcome::XmlUnreadable);
         try {
@@ -110,7 +109,7 @@ DecodedInvoice decodeInvoiceFile(const QString& nativePath, const QString& name,
     }
 
     log(texts.prefix + QStringLiteral("Doc. ") + name + QStringLiteral(" P7M"));
-    std::optional<QByteArray> read = readInvoiceFile(nativePath);
+    std::optional<QByteArray> read = InvoiceFile::read(nativePath);
     if (!read)
         return refused(DecodeOutcome::EnvelopeUnreadable);
     // Decoded in place below when it turns out to be Base64 text.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "shell/core/log_sink.h"
 
@@ -57,6 +58,9 @@ QString name(const QString& nativePath);
 QString extension(const QString& name);
 // A time-stamp file ("_MT_" anywhere in its name, in any letter case).
 bool isTimeStamp(const QString& name);
+// The whole file, or nothing for one that cannot be read: only a regular file
+// (or a link to one) of at most kMaxBytes is read.
+std::optional<QByteArray> read(const QString& path);
 }  // namespace InvoiceFile
 
 // Decodes one file whose name passed the time-stamp test, choosing the branch

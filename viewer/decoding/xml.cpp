@@ -11,11 +11,13 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <mutex>
+#include <optional>
+
+#include "viewer/decoding/invoice_decoding.h"
 
 namespace {
 
@@ -167,13 +169,10 @@ void XmlDocument::LoadXml(const QString& text) {
 }
 
 void XmlDocument::LoadXmlFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw XmlException(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw XmlException(file.errorString());
-    LoadXml(bytes);
+    const std::optional<QByteArray> bytes = InvoiceFile::read(path);
+    if (!bytes)
+        throw XmlException(QStringLiteral("Non riesco a leggere il file ") + path);
+    LoadXml(*bytes);
 }
 
 QByteArray XmlDocument::ToUtf8() const {

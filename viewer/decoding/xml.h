@@ -60,7 +60,8 @@ public:
     void LoadXml(const QByteArray& bytes);
     // Parses a text: it is handed over as UTF-8, whatever its declaration says.
     void LoadXml(const QString& text);
-    // Reads and parses a file. Throws XmlException when it cannot be read or parsed.
+    // Reads and parses a file, read as an invoice file is (InvoiceFile::read).
+    // Throws XmlException when it cannot be read or parsed.
     void LoadXmlFile(const QString& path);
 
     bool isLoaded() const { return m_doc != nullptr; }
