@@ -15,6 +15,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "shell/menu_bar.h"
 
@@ -140,6 +141,10 @@ HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent) {
     connect(page, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString&, bool success) { emit printFinished(success); });
     connect(this, &QWebEngineView::loadFinished, this, [this] {
+        // A measurement begun while the page loaded may never answer: the
+        // finished page is measured afresh.
+        ++m_fitRun;
+        m_fitRunning = m_fitAgain = false;
         if (m_fitsWidth)
             fitToWidth();
     });
@@ -200,22 +205,38 @@ void HTMLViewer::runScript(const QString& script, const std::function<void(const
 }
 
 void HTMLViewer::fitToWidth() {
-    runScript(kFitMeasures, [this](const QVariant& result) {
-        const QVariantList measures = result.toList();
-        if (!m_fitsWidth || measures.size() != 3)
-            return;
-        const double needed = measures.at(0).toDouble();
-        const double height = measures.at(1).toDouble();
-        const double bar = measures.at(2).toDouble() * zoomFactor();  // scroll bars do not zoom
-        if (needed <= 0 || width() <= 0)
-            return;
-        double zoom = std::min(1.0, width() / needed);
-        if (height * zoom > this->height())  // a vertical scroll bar takes its share
-            zoom = std::min(1.0, (width() - bar) / needed);
-        zoom = std::max(0.25, std::floor(zoom * 1000) / 1000);
-        if (std::abs(zoom - zoomFactor()) > 0.0005)
-            setZoomFactor(zoom);
+    // Each measurement forces the page's layout twice, and dragging a window's
+    // edge resizes it many times a second: one measurement at a time, and one
+    // more after it for the resizes that came while it ran.
+    if (m_fitRunning) {
+        m_fitAgain = true;
+        return;
+    }
+    m_fitRunning = true;
+    runScript(kFitMeasures, [this, run = m_fitRun](const QVariant& result) {
+        if (run != m_fitRun)
+            return;  // of a page before
+        m_fitRunning = false;
+        applyFit(result.toList());
+        if (std::exchange(m_fitAgain, false) && m_fitsWidth)
+            fitToWidth();
     });
+}
+
+void HTMLViewer::applyFit(const QVariantList& measures) {
+    if (!m_fitsWidth || measures.size() != 3)
+        return;
+    const double needed = measures.at(0).toDouble();
+    const double height = measures.at(1).toDouble();
+    const double bar = measures.at(2).toDouble() * zoomFactor();  // scroll bars do not zoom
+    if (needed <= 0 || width() <= 0)
+        return;
+    double zoom = std::min(1.0, width() / needed);
+    if (height * zoom > this->height())  // a vertical scroll bar takes its share
+        zoom = std::min(1.0, (width() - bar) / needed);
+    zoom = std::max(0.25, std::floor(zoom * 1000) / 1000);
+    if (std::abs(zoom - zoomFactor()) > 0.0005)
+        setZoomFactor(zoom);
 }
 
 void HTMLViewer::Print(bool showPrintDialog) {

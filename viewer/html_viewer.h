@@ -50,6 +50,8 @@ protected:
 private:
     // Sets the zoom so that the page's narrowest layout fits the view's width.
     void fitToWidth();
+    // The zoom the page's measures (see fitToWidth) call for in the view's present size.
+    void applyFit(const QVariantList& measures);
     // Runs a script beside the page's own (which are off) and hands its result on.
     void runScript(const QString& script, const std::function<void(const QVariant&)>& then);
 
@@ -57,4 +59,10 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QString m_lastRendered;
     bool m_fitsWidth = false;
+    // The measurement running, if any, and whether the view was resized since it began.
+    bool m_fitRunning = false;
+    bool m_fitAgain = false;
+    // Counts the pages loaded: the answer of a measurement begun before a
+    // page finished loading is of no use.
+    quint64 m_fitRun = 0;
 };

@@ -191,6 +191,61 @@ private slots:
         QCOMPARE(view.zoomFactor(), 1.0);
     }
 
+    // Dragging a window's edge resizes the view many times while a measurement
+    // runs: the page ends fitted to the last width, as a single resize to it
+    // leaves it.
+    void manyResizesEndAtTheZoomOfOne_data() {
+        QTest::addColumn<QList<int>>("widths");  // in turn; the view keeps the last
+        QList<int> narrowing, widening, toAndFro;
+        for (int width = 1400; width >= 600; width -= 20)
+            narrowing << width;
+        for (int width = 480; width <= 1400; width += 20)
+            widening << width;
+        for (int turn = 0; turn < 10; ++turn)
+            toAndFro << 500 << 1200 << 640 << 900;
+        toAndFro << 700;
+        QTest::newRow("narrowing") << narrowing;
+        QTest::newRow("widening") << widening;
+        QTest::newRow("to and fro") << toAndFro;
+    }
+    void manyResizesEndAtTheZoomOfOne() {
+        QFETCH(QList<int>, widths);
+        const QString html = invoicePage(App::kFoglioDiStileXSL_originaleTivendo());
+        const auto shown = [&html](HTMLViewer& view, int width, const QString& name) {
+            view.resize(width, 466);
+            view.show();
+            view.LoadPage(html, App().temporaryFolder() + name);
+            return QTest::qWaitForWindowExposed(&view) && waitForLoad(&view);
+        };
+        // Fitted to the view's width: nothing past its right edge, and the page
+        // scaled down no further than that needs.
+        const auto fitted = [](HTMLViewer& view) {
+            const RightEdges edges = rightEdges(&view);
+            return edges.any > 0 && edges.any <= edges.visible &&
+                   (view.zoomFactor() == 1.0 || edges.any > edges.visible * 0.95);
+        };
+        // One resize: the view is made at the last width.
+        HTMLViewer once;
+        QVERIFY(shown(once, widths.last(), QStringLiteral("/una.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(fitted(once), 10000);
+
+        HTMLViewer dragged;
+        QVERIFY(shown(dragged, widths.first(), QStringLiteral("/trascinata.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(fitted(dragged), 10000);
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            dragged.resize(widths.at(i), 466);
+            if (i % 4 == 0)  // now and then an answer comes between two resizes
+                QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(fitted(dragged), 10000);
+        QTest::qWait(300);  // no answer still to come undoes it
+        QVERIFY(fitted(dragged));
+        // Text is measured a little differently at each zoom, so a page fitted
+        // from another zoom may land a step or two away; never further.
+        QVERIFY2(std::abs(dragged.zoomFactor() - once.zoomFactor()) <= 0.01,
+                 qPrintable(QStringLiteral("%1 against %2").arg(dragged.zoomFactor()).arg(once.zoomFactor())));
+    }
+
     void printedPagesKeepEveryColumn_data() {
         QTest::addColumn<QByteArray>("stylesheet");
         QTest::addColumn<int>("paper");      // QPageSize::PageSizeId
