@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <utility>
@@ -72,7 +73,9 @@ class TestDateWindow : public QObject {
 private slots:
     void initTestCase() {
         App().Event_Open();
-        mainWindow();
+        // The manual loaded, so that no load of it ends while an invoice loads.
+        QSignalSpy loaded(mainWindow().HTMLVisore, &QWebEngineView::loadFinished);
+        QVERIFY(loaded.wait(15000));
     }
 
     // A supplier chosen, no date, no date window.
@@ -331,10 +334,13 @@ private slots:
         int row = 0;
         while (w.listbox_fatture->Cell(row, 0) != QStringLiteral("0"))
             ++row;
+        QSignalSpy loaded(w.HTMLVisore, &QWebEngineView::loadFinished);
         TestSupport::clickCell(w.listbox_fatture, row, 2);
         QVERIFY(!ShownBox::current().open);
         QCOMPARE(w.gui_filename->text(), QStringLiteral("a.xml"));
-        QTRY_VERIFY_WITH_TIMEOUT(viewText(w.HTMLVisore, 2000).contains(QStringLiteral("Alfa")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+        QVERIFY(loaded.first().first().toBool());
+        QVERIFY(viewText(w.HTMLVisore).contains(QStringLiteral("Alfa")));
         // Opening an invoice leaves the filter as it was.
         QCOMPARE(w.gui_dataFine->text(), QStringLiteral("2020-12-31"));
         QCOMPARE(idsOf(w.listbox_fatture), (QStringList{"0", "1"}));
